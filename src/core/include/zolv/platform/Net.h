@@ -1,0 +1,70 @@
+// Net.h: non-blocking IPv4 TCP sockets whose events arrive on the loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "zolv/platform/Ids.h"
+
+namespace zolv {
+
+// An IPv4 address in host byte order with a port. DCC offers carry the
+// address as this very 32-bit number.
+struct Endpoint {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    friend constexpr bool operator==(Endpoint, Endpoint) = default;
+};
+
+enum class NetEvent {
+    Connect,  // a Connect finished; error 0 means the socket is connected
+    Read,     // data can be received; delivered again while data is left unread
+    Write,    // the socket takes data again after a Send that would block
+    Close,    // the peer closed and every byte it sent has been received
+    Accept,   // a listening socket has a connection waiting
+};
+
+// `error` is 0 or an errno value (ECONNREFUSED, ETIMEDOUT, ECONNRESET, ...).
+using NetHandler = std::function<void(NetEvent event, int error)>;
+
+enum class IoStatus {
+    Done,        // `bytes` were taken or received (Send may take fewer than given)
+    WouldBlock,  // nothing now; a Write (send) or Read (receive) event follows
+    Closed,      // receive only: the peer closed and nothing is left to read
+    Failed,      // `error` says why; the socket stays open until Close
+};
+
+struct IoResult {
+    IoStatus status = IoStatus::Failed;
+    std::size_t bytes = 0;
+    int error = 0;
+};
+
+// Events for a socket go to the handler given when it was made, one at a
+// time, never from inside the call that made it, and never after Close.
+class Net {
+public:
+    virtual ~Net() = default;
+    // Starts connecting. Always completes with exactly one Connect event,
+    // carrying the error when the attempt failed (a refused port included).
+    virtual SocketId Connect(Endpoint remote, NetHandler handler) = 0;
+    // Binds and listens (port 0 picks a free one). Returns an empty id and
+    // sets `error` when the address cannot be bound.
+    virtual SocketId Listen(Endpoint local, int backlog, NetHandler handler, int& error) = 0;
+    // Takes the waiting connection of a listener after an Accept event.
+    virtual SocketId Accept(SocketId listener, NetHandler handler, int& error) = 0;
+    // Stops or resumes Accept events of a listener.
+    virtual void PauseAccepting(SocketId listener, bool paused) = 0;
+    virtual IoResult Send(SocketId socket, std::string_view bytes) = 0;
+    virtual IoResult Receive(SocketId socket, std::span<char> buffer) = 0;
+    // Closes at once; events already queued for the socket are dropped.
+    virtual void Close(SocketId socket) = 0;
+    virtual std::optional<Endpoint> LocalEndpoint(SocketId socket) const = 0;
+    virtual std::optional<Endpoint> PeerEndpoint(SocketId socket) const = 0;
+};
+
+}  // namespace zolv

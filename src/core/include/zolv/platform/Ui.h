@@ -1,0 +1,116 @@
+// Ui.h: the windows, controls and frame state the core drives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zolv/platform/Canvas.h"
+#include "zolv/platform/Ids.h"
+#include "zolv/platform/TextMetrics.h"
+
+namespace zolv {
+
+// The kind of a child window; it follows from the window's name.
+enum class WindowKind : std::uint8_t {
+    Status = 0,
+    Channel = 1,
+    Query = 2,  // queries, the message window, DCC chats, file-server sessions
+    Transfer = 3,
+    ChannelsList = 4,
+    Finger = 5,
+    UrlList = 6,
+    NotifyList = 7,
+    Links = 8,
+    Unset = 255,
+};
+
+enum class ShowState { Normal, Minimised, Maximised };
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend constexpr bool operator==(Size, Size) = default;
+};
+
+// A window's normal position and its state, in the coordinates of the area
+// that holds it (the frame's client area, or the desktop).
+struct Placement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    ShowState state = ShowState::Normal;
+    bool hasPosition = false;  // false: the platform picks the position
+    bool hasSize = false;      // false: the platform picks the size
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+struct ChildSpec {
+    WindowKind kind = WindowKind::Unset;
+    std::string className;  // "status", "channel", "query", "ctcp", "list", ...
+    std::string title;
+    bool onDesktop = false;  // a top-level window instead of a frame child
+    Placement placement;
+    bool activate = true;  // false: shown without taking the focus
+    bool hasInputLine = false;
+    bool hasNickList = false;
+    bool hasListBox = false;
+    bool acceptsDrops = false;
+    int nickListWidth = 0;
+    std::string inputText;  // starting text of the input line
+};
+
+// A change of a list box's rows, which the front end reads back from the core.
+struct ListChange {
+    enum class Kind { Reset, Inserted, Removed, Changed } kind = Kind::Reset;
+    int first = 0;
+    int count = 0;
+};
+
+enum class ConnectionState { Disconnected, Connecting, Connected };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Child windows. The core owns the WindowId; the front end keeps its
+    // widgets under it until DestroyChild.
+    virtual bool CreateChild(WindowId id, const ChildSpec& spec) = 0;
+    virtual void DestroyChild(WindowId id) = 0;
+    virtual void SetTitle(WindowId id, std::string_view title) = 0;
+    virtual void SetShowState(WindowId id, ShowState state) = 0;
+    virtual void Activate(WindowId id) = 0;
+    virtual ShowState GetShowState(WindowId id) const = 0;
+    virtual Placement GetPlacement(WindowId id) const = 0;
+    virtual Size ClientSize(WindowId id) const = 0;
+    virtual Size FrameClientSize() const = 0;
+
+    // The text area: repaints are coalesced, one per turn of the loop.
+    virtual void InvalidateText(WindowId id) = 0;
+    virtual void InvalidateIcon(WindowId id) = 0;
+    virtual void SetScrollBar(WindowId id, int maximum, int position) = 0;
+    virtual const TextMetrics& Metrics(WindowId id) const = 0;
+    virtual int ScrollBarWidth() const = 0;
+
+    // The input line.
+    virtual void SetInputText(WindowId id, std::string_view text) = 0;  // caret at the end
+    virtual std::string InputText(WindowId id) const = 0;
+    virtual void SetInputEnabled(WindowId id, bool enabled) = 0;
+    virtual void FocusInput(WindowId id) = 0;
+
+    // List boxes (nick list, channels list, URL list, ...).
+    virtual void ListChanged(WindowId id, ListChange change) = 0;
+
+    // The frame.
+    virtual void SetFrameTitle(std::string_view title) = 0;
+    virtual bool FrameActive() const = 0;
+    virtual void RaiseFrame() = 0;
+    virtual void ConnectionStateChanged(ConnectionState state) = 0;
+    virtual void Beep() = 0;
+    // The break chord (held keys that stop a running script), asked of the
+    // input device, not of the event queue.
+    virtual bool BreakChordHeld() const = 0;
+};
+
+}  // namespace zolv
