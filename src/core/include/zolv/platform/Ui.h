@@ -48,6 +48,7 @@ struct Placement {
 
 struct ChildSpec {
     WindowKind kind = WindowKind::Unset;
+    std::string name;       // the record's name: "Status Window", "#chan", a nick, ...
     std::string className;  // "status", "channel", "query", "ctcp", "list", ...
     std::string title;
     bool onDesktop = false;  // a top-level window instead of a frame child
@@ -88,6 +89,9 @@ public:
 
     // The text area: repaints are coalesced, one per turn of the loop.
     virtual void InvalidateText(WindowId id) = 0;
+    // Every logical line printed into a window, whole (before it is cut into
+    // display lines), for front ends that show text as a stream.
+    virtual void TextPrinted(WindowId id, std::string_view text, int colour) = 0;
     virtual void InvalidateIcon(WindowId id) = 0;
     virtual void SetScrollBar(WindowId id, int maximum, int position) = 0;
     virtual const TextMetrics& Metrics(WindowId id) const = 0;
