@@ -1,0 +1,126 @@
+// CommandLine.cpp: switch parsing and settings-path completion.
+#include "shell/CommandLine.h"
+
+#include "zolv/util/Ascii.h"
+
+namespace zolv {
+namespace {
+
+constexpr std::string_view kDefaultSettingsFile = "zolv.ini";
+
+// The switches that carry a value; -d carries none and is ignored.
+bool IsValueSwitch(char letter) {
+    switch (AsciiLower(letter)) {
+        case 'n':
+        case 's':
+        case 'j':
+        case 'p':
+        case 'i': return true;
+        default: return false;
+    }
+}
+
+bool IsSwitchWord(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
+
+// A word that starts a value of its own kind (another switch or a channel)
+// is never taken as the missing value of the switch before it.
+bool CanBeValue(std::string_view word) {
+    return !word.empty() && !IsSwitchWord(word) && word[0] != '#' && word[0] != '&';
+}
+
+// Joins words from `index` on when the first starts a quoted file name;
+// returns the name without quotes and moves `index` to its last word.
+std::string TakeQuoted(const std::vector<std::string>& words, std::size_t& index, std::string_view first) {
+    std::string text(first.substr(1));
+    for (;;) {
+        if (auto end = text.find('"'); end != std::string::npos) {
+            // Parsing continues behind the quote: anything glued to it is dropped
+            // with it, as the word ends there.
+            text.resize(end);
+            return text;
+        }
+        if (index + 1 >= words.size()) return text;  // unterminated: up to the end
+        text += ' ';
+        text += words[++index];
+    }
+}
+
+}  // namespace
+
+StartupOptions ParseCommandLine(const std::vector<std::string>& words) {
+    StartupOptions out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (word.empty()) continue;
+        if (word[0] == '#' || word[0] == '&') {
+            out.startupChannel = std::string(word);
+            out.connectAtStart = true;
+            continue;
+        }
+        if (!IsSwitchWord(word)) {
+            out.settingsFile = word[0] == '"' ? TakeQuoted(words, i, word) : std::string(word);
+            continue;
+        }
+        const char letter = AsciiLower(word[1]);
+        if (letter == 'd') continue;
+        if (!IsValueSwitch(letter)) {
+            // Any other word names the settings file, as an unknown switch would
+            // on the original command line; say so, since it is rarely meant.
+            out.warnings.push_back("unknown switch " + std::string(word) + " taken as the settings file name");
+            out.settingsFile = std::string(word);
+            continue;
+        }
+        std::string value(word.substr(2));
+        if (value.empty() && i + 1 < words.size() && CanBeValue(words[i + 1])) value = words[++i];
+        if (!value.empty() && value[0] == '"') {
+            const std::string quoted = value;
+            value = TakeQuoted(words, i, quoted);
+        }
+        if (value.empty()) {
+            out.warnings.push_back("switch " + std::string(word.substr(0, 2)) + " has no value and was ignored");
+            continue;
+        }
+        switch (letter) {
+            case 'n': {
+                const auto comma = value.find(',');
+                out.nick = value.substr(0, comma);
+                if (comma != std::string::npos && comma + 1 < value.size()) out.alternateNick = value.substr(comma + 1);
+                break;
+            }
+            case 's':
+                out.server = value;
+                out.connectAtStart = true;
+                break;
+            case 'j':
+                out.startupChannel = value;
+                out.connectAtStart = true;
+                break;
+            case 'p':
+                if (out.startupChannel.empty()) {
+                    out.warnings.push_back("switch -p comes before any channel and was ignored");
+                    break;
+                }
+                out.startupChannel += ' ';
+                out.startupChannel += value;
+                out.connectAtStart = true;
+                break;
+            case 'i': out.settingsFile = value; break;
+        }
+    }
+    return out;
+}
+
+std::string CompleteSettingsPath(std::string_view file, std::string_view base, std::string_view home) {
+    std::string dir(base);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (file.empty()) return dir + std::string(kDefaultSettingsFile);
+    if (file.starts_with("~/")) {
+        std::string h(home);
+        if (!h.empty() && h.back() == '/') h.pop_back();
+        return h + std::string(file.substr(1));
+    }
+    if (file.find('/') == std::string_view::npos) return dir + std::string(file);
+    return std::string(file);
+}
+
+}  // namespace zolv

@@ -1,0 +1,34 @@
+// CommandLine.h: the program's switches and where its settings file is.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolv {
+
+// What the command line asks of this start.
+struct StartupOptions {
+    std::string nick;                   // -n nick[,alternate]
+    std::string alternateNick;
+    std::optional<std::string> server;  // -s server, as a server entry text
+    std::string startupChannel;         // #chan / &chan / -j chan, then " key" from -p
+    bool connectAtStart = false;
+    std::string settingsFile;           // -i file or a bare word; empty for the default
+    std::vector<std::string> warnings;  // words that had no effect, for stderr
+};
+
+// Reads the switches left to right. Each argument is one word; a switch
+// given without its value in the same word ("-n nick") takes the next word,
+// so both the attached and the separated forms work. A word that begins
+// with a double quote runs to the next double quote, across words.
+StartupOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The settings file's full path: the default zolv.ini in the base directory
+// when none is named, a bare name placed in the base directory, a path with
+// a directory taken as given ("~/" meaning the home directory). Case is kept.
+std::string CompleteSettingsPath(std::string_view settingsFile, std::string_view baseDirectory,
+                                 std::string_view homeDirectory);
+
+}  // namespace zolv

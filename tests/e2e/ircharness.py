@@ -1,0 +1,262 @@
+"""ircharness: a real ngircd on 127.0.0.1, a scriptable test client, and zolv-headless.
+
+Every piece stops by itself: servers and programs are ended when a test's
+context closes, and every wait is bounded.
+"""
+
+import os
+import queue
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+LOOPBACK = "127.0.0.1"
+DEFAULT_TIMEOUT = 10.0
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind((LOOPBACK, 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, timeout=DEFAULT_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection((LOOPBACK, port), timeout=0.5):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise TimeoutError(f"nothing listens on {LOOPBACK}:{port}")
+
+
+class Ngircd:
+    """ngircd with its own configuration in a temporary folder."""
+
+    def __init__(self, port=None, name="irc.zolv.test"):
+        if shutil.which("ngircd") is None and not os.path.exists("/usr/sbin/ngircd"):
+            raise RuntimeError("ngircd is not installed (scripts/setup installs it)")
+        self.port = port or free_port()
+        self.name = name
+        self.dir = tempfile.mkdtemp(prefix="zolv-ngircd-")
+        os.chmod(self.dir, 0o755)
+        self.conf = os.path.join(self.dir, "ngircd.conf")
+        with open(self.conf, "w") as f:
+            f.write(
+                "[Global]\n"
+                f"Name = {name}\n"
+                "Info = Zolv test server\n"
+                f"Listen = {LOOPBACK}\n"
+                f"Ports = {self.port}\n"
+                'MotdPhrase = "Zolv test server"\n'
+                "AdminInfo1 = Zolv tests\nAdminInfo2 = loopback\nAdminEMail = tests@zolv.invalid\n"
+                "[Limits]\nMaxConnectionsIP = 0\nMaxJoins = 50\nPingTimeout = 300\nPongTimeout = 60\n"
+                "[Options]\nIdent = no\nDNS = no\nPAM = no\nRequireAuthPing = no\n"
+            )
+        os.chmod(self.conf, 0o644)
+        self.proc = None
+
+    def start(self):
+        exe = shutil.which("ngircd") or "/usr/sbin/ngircd"
+        self.log = open(os.path.join(self.dir, "ngircd.log"), "w")
+        self.proc = subprocess.Popen([exe, "-n", "-f", self.conf], stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for_port(self.port)
+        return self
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class LineReader:
+    """Collects lines from a source on a thread; tests wait for a pattern."""
+
+    def __init__(self):
+        self.lines = queue.Queue()
+        self.seen = []
+
+    def feed(self, line):
+        self.lines.put(line)
+
+    def expect(self, pattern, timeout=DEFAULT_TIMEOUT):
+        """The first line from now on matching `pattern` (a regex); raises on time-out."""
+        rx = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                tail = "\n".join(self.seen[-40:])
+                raise AssertionError(f"no line matched {pattern!r} within {timeout}s; last lines:\n{tail}")
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                continue
+            self.seen.append(line)
+            m = rx.search(line)
+            if m:
+                return m
+
+    def drain(self, settle=0.3):
+        """Every line that arrives until none has come for `settle` seconds."""
+        got = []
+        while True:
+            try:
+                line = self.lines.get(timeout=settle)
+            except queue.Empty:
+                return got
+            self.seen.append(line)
+            got.append(line)
+
+
+class IrcClient(LineReader):
+    """A second, scriptable client on the test server (answers PING itself)."""
+
+    def __init__(self, port, nick, user="tester", real="Test Client"):
+        super().__init__()
+        self.nick = nick
+        self.sock = socket.create_connection((LOOPBACK, port), timeout=DEFAULT_TIMEOUT)
+        self.sock.settimeout(None)
+        self.alive = True
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        self.send(f"NICK {nick}")
+        self.send(f"USER {user} 0 * :{real}")
+        self.expect(r" 001 ")
+
+    def _read(self):
+        buf = b""
+        while self.alive:
+            try:
+                data = self.sock.recv(65536)
+            except OSError:
+                break
+            if not data:
+                break
+            buf += data
+            while b"\n" in buf:
+                raw, buf = buf.split(b"\n", 1)
+                line = raw.rstrip(b"\r").decode("utf-8", "replace")
+                if line.startswith("PING "):
+                    self.send("PONG " + line[5:])
+                self.feed(line)
+        self.alive = False
+
+    def send(self, line):
+        self.sock.sendall(line.encode("utf-8") + b"\r\n")
+
+    def close(self):
+        if self.alive:
+            try:
+                self.send("QUIT :bye")
+            except OSError:
+                pass
+        self.alive = False
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def headless_path():
+    path = os.environ.get("ZOLV_HEADLESS")
+    if not path:
+        build = os.environ.get("ZOLV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
+        path = os.path.join(build, "src/headless/zolv-headless")
+    if not os.path.exists(path):
+        raise RuntimeError(f"zolv-headless not found at {path}")
+    return path
+
+
+class Headless(LineReader):
+    """zolv-headless with its own settings file; its stdout lines are collected."""
+
+    def __init__(self, args, ini_text=None, home=None):
+        super().__init__()
+        self.home = home or tempfile.mkdtemp(prefix="zolv-home-")
+        self.ini = os.path.join(self.home, "zolv.ini")
+        if ini_text is not None:
+            with open(self.ini, "w") as f:
+                f.write(ini_text)
+        env = dict(os.environ)
+        env["XDG_CONFIG_HOME"] = os.path.join(self.home, "config")
+        env["HOME"] = self.home
+        env.setdefault("QT_QPA_PLATFORM", "offscreen")
+        self.proc = subprocess.Popen(
+            [headless_path(), "-i", self.ini] + list(args),
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=env,
+        )
+        self.stderr_lines = []
+        threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._read_err, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.feed(raw.rstrip(b"\r\n").decode("utf-8", "replace"))
+
+    def _read_err(self):
+        for raw in self.proc.stderr:
+            self.stderr_lines.append(raw.decode("utf-8", "replace"))
+
+    def type(self, line, window=None):
+        text = f"[{window}] {line}" if window else line
+        self.proc.stdin.write(text.encode("utf-8") + b"\n")
+        self.proc.stdin.flush()
+
+    def close(self, timeout=DEFAULT_TIMEOUT):
+        """Ends input (the program closes as the frame's close does) and waits for it."""
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.close()
+            except OSError:
+                pass
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+                raise AssertionError("zolv-headless did not end after its input closed")
+        return self.proc.returncode
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(5)
+
+    def settings(self):
+        with open(self.ini, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+
+def basic_ini(nick="zolvbot", anick="zolvbot_", extra=""):
+    return (
+        "[Zolv]\n"
+        "user=Zolv Test\n"
+        "email=zolv@zolv.invalid\n"
+        f"nick={nick}\n"
+        f"anick={anick}\n"
+        f"{extra}"
+    )
