@@ -1,0 +1,251 @@
+// RecordingUi.cpp: the recording front end.
+#include "zolv/sim/RecordingUi.h"
+
+#include "zolv/util/Ascii.h"
+
+namespace zolv::sim {
+
+namespace {
+
+const char* StateName(ShowState state) {
+    switch (state) {
+        case ShowState::Normal:
+            return "normal";
+        case ShowState::Minimised:
+            return "minimised";
+        case ShowState::Maximised:
+            return "maximised";
+    }
+    return "?";
+}
+
+const char* ConnectionName(ConnectionState state) {
+    switch (state) {
+        case ConnectionState::Disconnected:
+            return "disconnected";
+        case ConnectionState::Connecting:
+            return "connecting";
+        case ConnectionState::Connected:
+            return "connected";
+    }
+    return "?";
+}
+
+}  // namespace
+
+RecordingUi::RecordingUi() = default;
+
+SimWindow* RecordingUi::Live(WindowId id, std::string_view call) {
+    auto it = windows.find(id.value);
+    if (it == windows.end() || it->second.destroyed) {
+        ++strayCalls;
+        log.push_back(std::string(call) + " on a window that does not exist");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+const SimWindow* RecordingUi::LiveConst(WindowId id) const {
+    auto it = windows.find(id.value);
+    return it == windows.end() || it->second.destroyed ? nullptr : &it->second;
+}
+
+bool RecordingUi::CreateChild(WindowId id, const ChildSpec& spec) {
+    if (failNextCreate) {
+        failNextCreate = false;
+        log.push_back("CreateChild " + spec.name + ": failed as scripted");
+        return false;
+    }
+    if (!id || windows.count(id.value)) {
+        ++strayCalls;
+        log.push_back("CreateChild " + spec.name + ": the id is empty or already used");
+        return false;
+    }
+    SimWindow window;
+    window.id = id;
+    window.spec = spec;
+    window.title = spec.title;
+    window.placement = spec.placement;
+    window.showState = spec.placement.state;
+    window.inputText = spec.inputText;
+    // The platform picks what the core leaves open, cascading new windows.
+    if (!window.placement.hasPosition) {
+        window.placement.x = window.placement.y = 20 * (cascade++ % 10);
+        window.placement.hasPosition = true;
+    }
+    if (!window.placement.hasSize) {
+        window.placement.width = 400;
+        window.placement.height = 300;
+        window.placement.hasSize = true;
+    }
+    windows.emplace(id.value, std::move(window));
+    order.push_back(id.value);
+    if (spec.activate) active = id;
+    log.push_back("CreateChild " + spec.name + " (" + spec.className + "): " + spec.title);
+    return true;
+}
+
+void RecordingUi::DestroyChild(WindowId id) {
+    SimWindow* window = Live(id, "DestroyChild");
+    if (!window) return;
+    window->destroyed = true;
+    if (active == id) active = {};
+    if (focused == id) focused = {};
+    log.push_back("DestroyChild " + window->spec.name);
+}
+
+void RecordingUi::SetTitle(WindowId id, std::string_view title) {
+    SimWindow* window = Live(id, "SetTitle");
+    if (!window) return;
+    window->title = title;
+    log.push_back("SetTitle " + window->spec.name + ": " + std::string(title));
+}
+
+void RecordingUi::SetShowState(WindowId id, ShowState state) {
+    SimWindow* window = Live(id, "SetShowState");
+    if (!window) return;
+    window->showState = state;
+    window->placement.state = state;
+    log.push_back("SetShowState " + window->spec.name + ": " + StateName(state));
+}
+
+void RecordingUi::Activate(WindowId id) {
+    SimWindow* window = Live(id, "Activate");
+    if (!window) return;
+    active = id;
+    log.push_back("Activate " + window->spec.name);
+}
+
+ShowState RecordingUi::GetShowState(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    return window ? window->showState : ShowState::Normal;
+}
+
+Placement RecordingUi::GetPlacement(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    return window ? window->placement : Placement{};
+}
+
+Size RecordingUi::ClientSize(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    if (!window) return {};
+    return window->clientSize.value_or(defaultClientSize);
+}
+
+void RecordingUi::SetClientSize(WindowId id, Size size) {
+    if (SimWindow* window = Live(id, "SetClientSize")) window->clientSize = size;
+}
+
+void RecordingUi::SetPlacement(WindowId id, const Placement& placement) {
+    if (SimWindow* window = Live(id, "SetPlacement")) {
+        window->placement = placement;
+        window->showState = placement.state;
+    }
+}
+
+void RecordingUi::InvalidateText(WindowId id) {
+    if (SimWindow* window = Live(id, "InvalidateText")) ++window->textInvalidations;
+}
+
+void RecordingUi::TextPrinted(WindowId id, std::string_view text, int colour) {
+    SimWindow* window = Live(id, "TextPrinted");
+    if (!window) return;
+    window->printed.push_back({std::string(text), colour});
+    log.push_back("TextPrinted " + window->spec.name + " [" + std::to_string(colour) + "]: " + std::string(text));
+}
+
+void RecordingUi::InvalidateIcon(WindowId id) {
+    if (SimWindow* window = Live(id, "InvalidateIcon")) ++window->iconInvalidations;
+}
+
+void RecordingUi::SetScrollBar(WindowId id, int maximum, int position) {
+    SimWindow* window = Live(id, "SetScrollBar");
+    if (!window) return;
+    window->scrollMaximum = maximum;
+    window->scrollPosition = position;
+}
+
+const TextMetrics& RecordingUi::Metrics(WindowId) const { return fixedMetrics; }
+
+void RecordingUi::SetInputText(WindowId id, std::string_view text) {
+    SimWindow* window = Live(id, "SetInputText");
+    if (!window) return;
+    window->inputText = text;
+    log.push_back("SetInputText " + window->spec.name + ": " + std::string(text));
+}
+
+void RecordingUi::TypeInto(WindowId id, std::string_view text) {
+    if (SimWindow* window = Live(id, "TypeInto")) window->inputText = text;
+}
+
+std::string RecordingUi::InputText(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    return window ? window->inputText : std::string();
+}
+
+void RecordingUi::SetInputEnabled(WindowId id, bool enabled) {
+    SimWindow* window = Live(id, "SetInputEnabled");
+    if (!window) return;
+    window->inputEnabled = enabled;
+    log.push_back("SetInputEnabled " + window->spec.name + ": " + (enabled ? "on" : "off"));
+}
+
+void RecordingUi::FocusInput(WindowId id) {
+    SimWindow* window = Live(id, "FocusInput");
+    if (!window) return;
+    ++window->focusCount;
+    focused = id;
+}
+
+void RecordingUi::ListChanged(WindowId id, ListChange change) {
+    if (SimWindow* window = Live(id, "ListChanged")) window->listChanges.push_back(change);
+}
+
+void RecordingUi::SetFrameTitle(std::string_view title) {
+    frameTitle = title;
+    log.push_back("SetFrameTitle " + std::string(title));
+}
+
+void RecordingUi::RaiseFrame() {
+    ++raises;
+    log.push_back("RaiseFrame");
+}
+
+void RecordingUi::ConnectionStateChanged(ConnectionState state) {
+    connection = state;
+    connectionHistory.push_back(state);
+    log.push_back(std::string("ConnectionStateChanged ") + ConnectionName(state));
+}
+
+void RecordingUi::Beep() {
+    ++beeps;
+    log.push_back("Beep");
+}
+
+const SimWindow* RecordingUi::Window(WindowId id) const {
+    auto it = windows.find(id.value);
+    return it == windows.end() ? nullptr : &it->second;
+}
+
+const SimWindow* RecordingUi::Find(std::string_view name) const {
+    for (std::uint64_t value : order) {
+        const SimWindow& window = windows.at(value);
+        if (!window.destroyed && EqualsNoCase(window.spec.name, name)) return &window;
+    }
+    return nullptr;
+}
+
+std::vector<const SimWindow*> RecordingUi::OpenWindows() const {
+    std::vector<const SimWindow*> out;
+    for (std::uint64_t value : order)
+        if (const SimWindow& window = windows.at(value); !window.destroyed) out.push_back(&window);
+    return out;
+}
+
+std::string RecordingUi::Dump() const {
+    std::string out;
+    for (const std::string& line : log) out += line + "\n";
+    return out;
+}
+
+}  // namespace zolv::sim
