@@ -1,0 +1,35 @@
+// LineAssembler.h: turns the server's byte stream into lines of bounded length.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace zolv {
+
+inline constexpr std::size_t kMaxServerLine = 680;
+
+// CR is dropped wherever it stands and LF ends a line. A line that reaches
+// 680 bytes is handed over at once and the bytes after it start a new one,
+// so a stream that never sends LF costs no more than one line of memory.
+class LineAssembler {
+public:
+    // Returns false to stop: the rest of the block is dropped (the
+    // connection closed while the line was handled).
+    using LineSink = std::function<bool(std::string_view line)>;
+
+    // Hands every completed line in `bytes` to `sink`; a partial line is kept
+    // for the next call. Empty lines are handed over too (the dispatcher
+    // ignores them). A line cut at the limit never splits a UTF-8 sequence:
+    // an unfinished one at the cut starts the next piece.
+    void Feed(std::string_view bytes, const LineSink& sink);
+    void Clear() { length = 0; }
+    std::size_t Pending() const { return length; }
+
+private:
+    std::array<char, kMaxServerLine> buffer{};
+    std::size_t length = 0;
+};
+
+}  // namespace zolv
