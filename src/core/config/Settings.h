@@ -1,0 +1,224 @@
+// Settings.h: every setting of zolv.ini held in memory, and its load and save.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ServerList.h"
+#include "zolv/util/Result.h"
+#include "zolv/util/StringList.h"
+
+namespace zolv {
+
+class ConfigFile;
+
+// The six comma-separated integer lists of [Options]. Positions are fixed;
+// every value fits 16 bits signed except options6[11], which is 32-bit.
+template <std::size_t N>
+using OptionsVector = std::array<std::int32_t, N>;
+
+inline constexpr std::size_t kOptionsSize = 26;
+inline constexpr std::size_t kOptions2Size = 22;
+inline constexpr std::size_t kOptions3Size = 25;
+inline constexpr std::size_t kOptions4Size = 29;
+inline constexpr std::size_t kOptions5Size = 20;
+inline constexpr std::size_t kOptions6Size = 12;
+
+struct DirSettings {
+    std::string getDir;    // [Dirs] getdir: DCC downloads
+    std::string sendDir;   // senddir
+    std::string logDir;    // logdir: logs and buffer saves
+    std::string wavesDir;  // waves
+};
+
+// [Files]: the script files (full paths once resolved), browser and finger file.
+struct FileSettings {
+    std::string aliases;
+    std::string popups;
+    std::string users;
+    std::string variables;
+    std::string commands;
+    std::string events;
+    std::string raw;
+    std::string browser;
+    std::string finger;
+};
+
+// [Clicks]: the command run on a double-click in each kind of window.
+struct ClickSettings {
+    std::string status = "/lusers";
+    std::string query = "/whois $1";
+    std::string channel = "/channel";
+    std::string nicklist = "/query $1";
+};
+
+// [Waves]: the sound file of each event.
+struct WaveSettings {
+    std::string query;
+    std::string notice;
+    std::string invite;
+    std::string disconnect;
+    std::string send;
+};
+
+struct SocksSettings {
+    bool enabled = false;
+    std::string hostName;
+    int port = 1080;
+    std::string userId;
+    std::string password;  // kept out of the file: see SecretSink
+};
+
+struct DdeSettings {
+    std::string serviceName = "Zolv";
+    bool serverStatus = true;
+};
+
+// Everything the settings file holds, loaded once and changed in memory.
+struct Settings {
+    // Where the settings live: the base directory (ends in "/") and the
+    // settings file's full path.
+    std::string baseDirectory;
+    std::string settingsPath;
+
+    // [Zolv]
+    std::string user;  // real name
+    std::string email;
+    std::string nick;
+    std::string anick;  // alternate nick
+    ServerEntry host;   // the last server used, with its password when known
+
+    // [Local]
+    std::string localHost;
+    std::string localIp;
+    std::uint32_t longIp = 0;  // host byte order; 0 means unknown
+
+    // [Ident]
+    bool identActive = false;
+    std::string identUserId;
+    std::string identSystem = "UNIX";
+    int identPort = 113;
+
+    // [Options]
+    OptionsVector<kOptionsSize> options{};
+    OptionsVector<kOptions2Size> options2{};
+    OptionsVector<kOptions3Size> options3{};
+    OptionsVector<kOptions4Size> options4{};
+    OptionsVector<kOptions5Size> options5{};
+    OptionsVector<kOptions6Size> options6{};
+
+    FileSettings files;
+
+    // [Text]
+    std::string highlight;                    // the words as typed
+    std::vector<std::string> highlightWords;  // lower-cased, at most 247
+    std::string lastReset;
+    std::string aptitle;
+    char commandChar = '/';
+    std::string lineSeparator = "-";  // "" for none
+    std::string fingerReply;          // [Text] finger
+    std::string quitMessage;          // [Text] quit
+
+    bool fileServerWarning = true;  // [FileServer] Warning
+
+    DirSettings dirs;
+    ClickSettings clicks;
+    WaveSettings waves;
+    SocksSettings socks;
+    DdeSettings dde;
+
+    std::string mainWindow = "0,0,0,0,0";  // [Windows] main
+
+    // List sections.
+    ServerList servers;            // [Servers] sv, and the current server
+    StringList dccNicks;           // [DCCNicks] n, newest first, at most 21
+    StringList channelsList;       // [ChannelsList] c, at most 11
+    std::string channelsListHide;  // [ChannelsList] hide, in its stored form
+    std::string channelsListLock;  // [ChannelsList] lock, in its stored form
+    StringList notify;             // [Notify] n
+    StringList autoOp;             // [AutoOp] n
+    StringList ignore;             // [Ignore] n
+    StringList protect;            // [Protect] n
+    StringList perform;            // [Perform] p
+    StringList dragDrop;           // [Dragdrop] n: "pattern:command"
+    StringList dragDropShift;      // [Dragdrop] s
+    StringList channels;           // [Channels] ch
+    StringList finger;             // [Finger] f, at most 21
+    StringList userCentral;        // [UserCentral] u
+    StringList www;                // [WWW] w
+    StringList aliases;            // [Aliases] alias, from the aliases file
+
+    Settings();  // every default of the tables
+
+    // The identd server answers only with a user ID to give.
+    bool IdentServerOn() const { return identActive && !identUserId.empty(); }
+};
+
+// The option vectors with every position at its default.
+Settings DefaultSettings();
+
+// Where secrets go instead of the settings file. With a store, each writer
+// hands a password to `store` (key, secret) and writes the entry without
+// it; the caller passes it on to Credentials. Without a store the password
+// stays in memory only. An empty secret asks the store to forget the key.
+struct SecretSink {
+    bool storeAvailable = false;
+    std::function<void(std::string key, std::string secret)> store;
+};
+
+// The keys secrets are kept under.
+std::string SocksSecretKey();
+std::string ServerSecretKey(const ServerEntry& entry);
+
+// Steps of the start-up load that belong to other parts of the program.
+struct LoadHooks {
+    // The command line set nick and anick: the file's values are not read.
+    bool nickFromCommandLine = false;
+    // Step 7: after [Files] browser, the browser association.
+    std::function<void(Settings&)> browserAssociation;
+    // Step 16: popups, remote sections and the old-format conversion check.
+    std::function<void(Settings&)> scripts;
+};
+
+// Loads everything in start-up order (old keys are migrated and written
+// back). Never fails as a whole: a missing file gives the defaults; what
+// could not be read or written is returned for the status window.
+std::vector<Error> LoadSettings(ConfigFile& config, Settings& settings, const LoadHooks& hooks = {});
+
+// The writers, one per group; each deletes its section and writes the
+// non-empty values, all in one rewrite of the file.
+Result<Ok> SaveWindowAndLocal(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveOptions(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& settings);  // re-resolves the script files
+Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& settings, const SecretSink& secrets);
+Result<Ok> SaveDirectories(ConfigFile& config, Settings& settings);  // normalises first
+Result<Ok> SaveIdent(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveSocks(ConfigFile& config, const Settings& settings, const SecretSink& secrets);
+Result<Ok> SaveDde(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveClicks(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveWaves(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveDragDrop(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveFileServerWarning(ConfigFile& config, const Settings& settings);
+Result<Ok> SaveChannelsList(ConfigFile& config, const Settings& settings);
+// [Notify], [Ignore], [AutoOp], [Protect], [Perform], [DCCNicks],
+// [Channels], [Finger], [UserCentral], [WWW]: by section name.
+Result<Ok> SaveListByName(ConfigFile& config, const Settings& settings, std::string_view section);
+
+// Shut-down writers owned by other parts, run in their place in the order.
+struct SaveHooks {
+    std::function<Result<Ok>(ConfigFile&)> urlList;
+    std::function<Result<Ok>(ConfigFile&)> ignoreList;   // the timed ignore list, before [Ignore]
+    std::function<Result<Ok>(ConfigFile&)> aliasesFile;  // only when aliases changed
+    std::function<Result<Ok>(ConfigFile&)> remoteFiles;  // only when remote sections changed
+};
+
+// Every group in shut-down order, each file rewritten once. Returns what failed.
+std::vector<Error> SaveAll(ConfigFile& config, Settings& settings, const SecretSink& secrets,
+                           const SaveHooks& hooks = {});
+
+}  // namespace zolv
