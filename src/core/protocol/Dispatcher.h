@@ -1,0 +1,250 @@
+// Dispatcher.h: routes each assembled server line to its handler and keeps the state the replies feed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/Settings.h"
+#include "protocol/Ctcp.h"
+#include "protocol/Notify.h"
+#include "protocol/ProtocolWindows.h"
+#include "protocol/ServerMessage.h"
+#include "remote/AddressList.h"
+#include "remote/IgnoreList.h"
+#include "remote/OpLists.h"
+#include "remote/RemoteEvents.h"
+#include "zolv/platform/Platform.h"
+
+namespace zolv {
+
+inline constexpr std::string_view kRawLogName = "raw.log";
+inline constexpr std::string_view kChannelsFileName = "channels.txt";
+inline constexpr std::string_view kChannelsListWindow = "Channels List";
+inline constexpr std::string_view kMessageWindow = "Message Window";
+
+// The event sounds the handlers play.
+enum class EventSound { Query, Notice, Invite, Send };
+
+// The subsystems the handlers call into; each may be left null, and a null
+// one behaves as an empty list ("show as usual", "not ignored").
+struct ProtocolParts {
+    RemoteEvents* remote = nullptr;
+    IgnoreList* ignore = nullptr;
+    AddressList* addresses = nullptr;
+    OpLists* opLists = nullptr;
+    CtcpHandler* ctcp = nullptr;
+    NotifyList* notify = nullptr;
+};
+
+// What the user information dialog collects from a silent WHOIS.
+struct UserInfo {
+    std::string nick;  // empty: nothing is being collected
+    std::string realName;
+    std::string address;  // user@host
+    std::string server;
+    std::string operatorLine;
+    std::string awayMessage;
+    std::string idle;
+    std::string channels;
+    bool channelsSeen = false;
+};
+
+// One entry of a channel LIST as the channels list window shows it.
+struct ChannelsListRow {
+    std::string text;  // " %s\t%s\t%s" or " %s\t%s"
+};
+
+// Hooks to windows and dialogs that other parts own. Every hook may be empty.
+struct ProtocolHooks {
+    // Plays an event sound; without it the mode of the sound option decides
+    // between a beep and the wave file.
+    std::function<void(EventSound sound)> playSound;
+    // The user information dialog: whether it is open, opening it with the
+    // collected fields (after 318), and its status line (401 while open).
+    std::function<bool()> userInfoDialogOpen;
+    std::function<void(const UserInfo& info)> openUserInfo;
+    std::function<void(std::string_view text)> userInfoStatus;
+    // The channel central dialog waiting for a ban list (367/368).
+    std::function<bool(std::string_view channel)> banListWanted;
+    std::function<void(std::string_view channel, const std::vector<std::string>& bans)> openChannelCentral;
+    // The pending WHOIS requests of the ban and user-list commands and of
+    // /finger. Offer311 returns true when a request takes the reply; Holds
+    // tells whether replies for the nick are consumed; End318 returns true
+    // when it ended or started a look-up for the nick; NoSuchNick cancels.
+    std::function<bool(const ServerMessage& message)> offerWhoisUser;
+    std::function<bool(std::string_view nick)> holdsWhois;
+    std::function<bool(std::string_view nick)> endWhois;
+    std::function<void(std::string_view nick)> noSuchNick;
+    // /play entries addressed to a nick or channel are dropped (401, 403, 404).
+    std::function<void(std::string_view target)> dropPlayEntries;
+    // The URL catcher (328), the links window (365) and the toolbar's list button.
+    std::function<void(std::string_view url)> catchUrl;
+    std::function<void(const std::vector<std::string>& links)> showLinks;
+    std::function<void()> enableListButton;
+    // Registration on 376/422 beyond the connection's own steps.
+    std::function<void()> motdDone;
+};
+
+class Dispatcher {
+public:
+    Dispatcher(Platform& platform, Settings& settings, ProtocolWindows& windows, ProtocolServer& server,
+               ProtocolParts parts = {}, ProtocolHooks hooks = {});
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    void SetHooks(ProtocolHooks hooks) { this->hooks = std::move(hooks); }
+    void SetParts(ProtocolParts parts);
+
+    // One assembled line, without its line end.
+    void DispatchServerLine(std::string_view line);
+    // The numeric handler; the message is the line being dispatched.
+    void HandleNumericReply(int number, std::size_t trailingIndex);
+
+    // The debug command: "on" starts raw logging, anything else stops it,
+    // nothing only reports.
+    void DebugCommand(std::string_view parameter);
+    bool RawLogging() const { return rawLogging; }
+
+    // Operator status now (delayBase 0) or after 4 to 10 seconds (7).
+    void QueueAutoOp(int delayBase, std::string_view channel, std::string_view nick);
+    void CancelAutoOps(std::string_view nick);
+    // The one-second tick: counts the delayed auto-ops down.
+    void OnSecondTick();
+    std::size_t QueuedAutoOps() const { return autoOps.size(); }
+
+    // A new connection starts: per-connection state is dropped.
+    void ResetForConnect();
+    // The connection is established: no NAMES list is being received.
+    void OnEstablished() { namesChannel.clear(); }
+
+    // Whether the current line's sender is ignored for `kind`.
+    bool IgnoredSender(std::string_view kind) const;
+
+    // Read by other parts.
+    const std::deque<std::string>& LastPrivateSenders() const { return lastSenders; }
+    const std::string& LastInvitedChannel() const { return lastInvited; }
+    const std::string& UserModeText() const { return ownModes; }
+    bool Away() const { return awayState; }
+    const ServerMessage& CurrentMessage() const { return message; }
+    // The silent WHOIS for the user information dialog.
+    void CollectUserInfo(std::string_view nick);
+    const UserInfo& CollectedUserInfo() const { return userInfo; }
+    void ClearUserInfo() { userInfo = {}; }
+    // The channels list being received or last received, and its window.
+    bool ChannelsListActive() const { return channelsListActive; }
+    const std::vector<ChannelsListRow>& ChannelsListRows() const { return channelRows; }
+    const std::vector<std::string>& ChannelsListSaved() const { return channelSaved; }
+    const std::vector<std::string>& Links() const { return links; }
+    // The filter words of the next channel LIST (the match text and the hide
+    // text as the list parameters hold them, split at spaces).
+    void SetChannelsListFilter(std::string_view match, std::string_view hide);
+
+private:
+    struct Output {
+        WindowId window;
+        std::string text;
+        int colour = 0;
+        bool separatorBefore = false;
+        bool separatorAfter = false;
+        PrintOptions options;
+    };
+    struct AutoOp {
+        std::string channel;
+        std::string nick;
+        int countdown = 0;
+    };
+
+    // Options by caption.
+    bool Option(int vector, std::size_t position) const;
+    bool EventsOn() const { return Option(3, 13); }
+    bool TimestampOn() const { return Option(5, 11); }
+
+    std::string Stamp(std::string text) const;
+    void PrintFrom(long k);
+    void Emit(WindowId window, std::string_view text, int colour, bool separators, PrintOptions options = {});
+    bool Fire(std::string_view name, RemoteEventInput input);
+    void PlaySound(EventSound sound);
+    void WriteRawLog(std::string_view line);
+    bool IsOwnNick(std::string_view nick, bool exact) const;
+    ChannelState* ChannelOf(std::string_view name, WindowId* window = nullptr);
+    void DropAddressUnlessShared(std::string_view nick);
+
+    void Ping();
+    void OnInvite();
+    void OnJoin();
+    void OnKick();
+    void OnKill();
+    void OnMode();
+    void OnNick();
+    void OnNotice();
+    void OnPart();
+    void OnPrivmsg();
+    void OnQuit();
+    void OnTopic();
+    void RememberSender(std::string_view nick);
+
+    // Numerics.
+    bool HandleWhois(int number);
+    void HandleChannelModes();
+    void HandleJoinFailure(int number);
+    void ChannelsListStart();
+    void ChannelsListEntry();
+    void ChannelsListEnd();
+    void CloseChannelsFile();
+    void NotifyChannelsList(ListChange change);
+    void PrintFromBeforeTrailing(std::size_t wordsBefore);
+
+    Platform& platform;
+    Settings& settings;
+    ProtocolWindows& windows;
+    ProtocolServer& server;
+    ProtocolParts parts;
+    ProtocolHooks hooks;
+    NullRemoteEvents nullRemote;
+    NullIgnoreList nullIgnore;
+    NullAddressList nullAddresses;
+    NullOpLists nullOpLists;
+    NullCtcpHandler nullCtcp;
+    NullNotifyList nullNotify;
+
+    ServerMessage message;
+    Output out;
+    bool rawLogging = false;
+    std::deque<AutoOp> autoOps;
+    std::uint64_t randomState;
+    std::deque<std::string> lastSenders;
+    std::string lastInvited;
+    std::string ownModes = "[+]";
+    std::string namesChannel;
+
+    // Reply blocks and per-connection state of the numerics.
+    bool whoisActive = false;
+    bool whoListActive = false;
+    bool statsActive = false;
+    bool infoActive = false;
+    bool linksActive = false;
+    bool topicShown = false;
+    bool awayState = false;
+    bool channelsListActive = false;
+    UserInfo userInfo;
+    std::vector<std::string> links;
+    std::vector<std::string> banList;
+    WindowId channelsWindow;
+    std::vector<ChannelsListRow> channelRows;
+    std::vector<std::string> channelSaved;
+    std::string matchText;
+    std::string hideText;
+    std::vector<std::string> matchWords;
+    std::vector<std::string> hideWords;
+    std::FILE* channelsFile = nullptr;
+    int channelsShown = 0;
+    int channelsTotal = 0;
+};
+
+}  // namespace zolv
