@@ -1,0 +1,100 @@
+// QtCredentialsTest.cpp: the secret store's answers, and its memory-only fallback.
+#include "zolv/qt/QtCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <optional>
+#include <string>
+
+#include "QtTestSupport.h"
+
+namespace zolv::qt {
+namespace {
+
+using test::RunUntil;
+
+TEST(QtCredentials, MemoryOnlyStoreIsNotAvailableYetKeepsSecretsForTheRun) {
+    QtCredentials credentials(SecretStore::MemoryOnly);
+    EXPECT_FALSE(credentials.Available());
+
+    std::optional<bool> stored;
+    credentials.Store("server:irc.example", std::string("pa\0ss", 5), [&](bool ok) { stored = ok; });
+    EXPECT_FALSE(stored);  // answers come later
+    ASSERT_TRUE(RunUntil([&] { return stored.has_value(); }));
+    EXPECT_TRUE(*stored);
+
+    std::optional<std::optional<std::string>> loaded;
+    credentials.Load("server:irc.example", [&](std::optional<std::string> s) { loaded = s; });
+    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }));
+    EXPECT_EQ(*loaded, std::string("pa\0ss", 5));
+
+    std::optional<bool> removed;
+    credentials.Remove("server:irc.example", [&](bool ok) { removed = ok; });
+    ASSERT_TRUE(RunUntil([&] { return removed.has_value(); }));
+    EXPECT_TRUE(*removed);
+
+    loaded.reset();
+    credentials.Load("server:irc.example", [&](std::optional<std::string> s) { loaded = s; });
+    ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }));
+    EXPECT_EQ(*loaded, std::nullopt);
+}
+
+bool SecretServiceRuns() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+}
+
+TEST(QtCredentials, WithoutARunningSecretServiceTheStoreIsNotAvailable) {
+    if (SecretServiceRuns()) GTEST_SKIP() << "a secret service runs here";
+    QtCredentials credentials;
+    EXPECT_FALSE(credentials.Available());
+}
+
+// Runs where a store is up and unlocked, e.g. under dbus-run-session after
+// `echo -n pw | gnome-keyring-daemon --unlock --components=secrets`.
+TEST(QtCredentials, DesktopStoreKeepsStoresAndRemovesASecret) {
+    if (!SecretServiceRuns()) GTEST_SKIP() << "no secret service runs here";
+    QtCredentials credentials;
+    ASSERT_TRUE(credentials.Available());
+    const std::string key = "zolv-test-" + std::to_string(QCoreApplication::applicationPid());
+    const std::string secret = "s3cr\xc3\xa9t with blanks";
+
+    std::optional<bool> stored;
+    credentials.Store(key, secret, [&](bool ok) { stored = ok; });
+    EXPECT_FALSE(stored);
+    ASSERT_TRUE(RunUntil([&] { return stored.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(*stored);
+
+    std::optional<std::optional<std::string>> loaded;
+    credentials.Load(key, [&](std::optional<std::string> s) { loaded = s; });
+    ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*loaded, secret);
+
+    std::optional<bool> removed;
+    credentials.Remove(key, [&](bool ok) { removed = ok; });
+    ASSERT_TRUE(RunUntil([&] { return removed.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(*removed);
+
+    loaded.reset();
+    credentials.Load(key, [&](std::optional<std::string> s) { loaded = s; });
+    ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*loaded, std::nullopt);
+}
+
+TEST(QtCredentials, AnswersAreDroppedWhenTheStoreIsGone) {
+    int calls = 0;
+    {
+        QtCredentials credentials(SecretStore::MemoryOnly);
+        credentials.Store("k", "v", [&](bool) { ++calls; });
+        credentials.Load("k", [&](std::optional<std::string>) { ++calls; });
+    }
+    test::RunFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace zolv::qt
