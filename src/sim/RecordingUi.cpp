@@ -222,6 +222,16 @@ void RecordingUi::Beep() {
     log.push_back("Beep");
 }
 
+void RecordingUi::RequestFrameClose() {
+    ++frameCloseRequests;
+    log.push_back("RequestFrameClose");
+}
+
+void RecordingUi::Arrange(Arrangement arrangement) {
+    arrangements.push_back(arrangement);
+    log.push_back("Arrange " + std::to_string(int(arrangement)));
+}
+
 const SimWindow* RecordingUi::Window(WindowId id) const {
     auto it = windows.find(id.value);
     return it == windows.end() ? nullptr : &it->second;

@@ -71,6 +71,12 @@ struct ListChange {
 
 enum class ConnectionState { Disconnected, Connecting, Connected };
 
+// How the frame lays out its children on request.
+enum class Arrangement { Tile, Cascade, ArrangeIcons };
+
+// The desktop's own colours, which text areas follow when asked to.
+enum class SystemColourRole { WindowText, Window, AppWorkspace };
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -94,8 +100,23 @@ public:
     virtual void TextPrinted(WindowId id, std::string_view text, int colour) = 0;
     virtual void InvalidateIcon(WindowId id) = 0;
     virtual void SetScrollBar(WindowId id, int maximum, int position) = 0;
+    // The metrics of a window's font; for an id not yet created, those of the
+    // font new windows get (the core sizes the nick list before creating).
     virtual const TextMetrics& Metrics(WindowId id) const = 0;
     virtual int ScrollBarWidth() const = 0;
+    virtual Rgb SystemColour(SystemColourRole role) const {
+        switch (role) {
+            case SystemColourRole::WindowText: return Rgb{0, 0, 0};
+            case SystemColourRole::Window: return Rgb{0xFF, 0xFF, 0xFF};
+            case SystemColourRole::AppWorkspace: return Rgb{0xAB, 0xAB, 0xAB};
+        }
+        return Rgb{};
+    }
+    // Pixels between two cascade slots of new windows (a caption's height
+    // plus a frame's, less 2).
+    virtual int CascadeStep() const { return 22; }
+    // The area that holds the windows opened outside the frame.
+    virtual Size DesktopSize() const { return FrameClientSize(); }
 
     // The input line.
     virtual void SetInputText(WindowId id, std::string_view text) = 0;  // caret at the end
@@ -112,6 +133,11 @@ public:
     virtual void RaiseFrame() = 0;
     virtual void ConnectionStateChanged(ConnectionState state) = 0;
     virtual void Beep() = 0;
+    // Closes the frame as if the user had: the front end runs its close
+    // handling, which asks the core (CoreLink::FrameCloseRequested).
+    virtual void RequestFrameClose() = 0;
+    // Tile (horizontally), cascade, or line up the minimised children.
+    virtual void Arrange(Arrangement arrangement) = 0;
     // The break chord (held keys that stop a running script), asked of the
     // input device, not of the event queue.
     virtual bool BreakChordHeld() const = 0;

@@ -83,6 +83,8 @@ public:
     void RaiseFrame() override;
     void ConnectionStateChanged(ConnectionState state) override;
     void Beep() override;
+    void RequestFrameClose() override;
+    void Arrange(Arrangement arrangement) override;
     bool BreakChordHeld() const override { return breakChordHeld; }
 
     // Scripting the front end.
@@ -110,6 +112,8 @@ public:
     ConnectionState Connection() const { return connection; }
     const std::vector<ConnectionState>& ConnectionHistory() const { return connectionHistory; }
     int Beeps() const { return beeps; }
+    int FrameCloseRequests() const { return frameCloseRequests; }
+    const std::vector<Arrangement>& Arrangements() const { return arrangements; }
     int FrameRaises() const { return raises; }
     // Calls naming a window that does not exist or was destroyed: each is a
     // fault of the caller.
@@ -138,6 +142,8 @@ private:
     ConnectionState connection = ConnectionState::Disconnected;
     std::vector<ConnectionState> connectionHistory;
     int beeps = 0;
+    int frameCloseRequests = 0;
+    std::vector<Arrangement> arrangements;
     int raises = 0;
     int strayCalls = 0;
     int cascade = 0;

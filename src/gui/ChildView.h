@@ -1,0 +1,84 @@
+// ChildView.h: the content of one child window: text area, scroll bar, input line, lists.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ChildLayout.h"
+#include "TextView.h"
+#include "zolv/FrontEnd.h"
+#include "zolv/platform/Ui.h"
+
+class QListView;
+class QScrollBar;
+
+namespace zolv {
+
+class InputLine;
+class ListModel;
+
+// The same widget lives in an MDI sub-window or in a top-level desktop window.
+class ChildView final : public QWidget {
+    Q_OBJECT
+public:
+    ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget* parent = nullptr);
+    ~ChildView() override;
+
+    WindowId Id() const { return id; }
+    WindowKind Kind() const { return kind; }
+    const std::string& Name() const { return name; }
+    bool OnDesktop() const { return onDesktop; }
+
+    TextView* Text() const { return text; }
+    QScrollBar* ScrollBar() const { return scrollBar; }
+    InputLine* Input() const { return input; }
+    // The nick list of a channel, or the list box of a list window.
+    QListView* List() const { return list; }
+    ListModel* Model() const { return model; }
+    const QtTextMetrics& Metrics() const { return metrics; }
+
+    void SetScrollBar(int maximum, int position);
+    void SetWindowFont(std::string_view face, int pixelHeight, int weight);
+    void SetNickListWidth(int width);
+    int InputHeight() const;
+    // The client size as the core should see it (see ChildView.cpp).
+    Size CoreClientSize() const;
+    // Gives the focus to the input line, else the list box, else the window.
+    void FocusMain();
+    // Lays the controls out for the current size.
+    void LayOut();
+    ChildGeometry Geometry() const { return geometry; }
+
+signals:
+    void SizeChanged();
+    void AboutToPaint();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void OnScrollAction(int action);
+    Control ListControl() const;
+    int CoreInputHeight() const;
+
+    WindowId id;
+    WindowKind kind;
+    std::string name;
+    bool onDesktop;
+    CoreLink& link;
+    QtTextMetrics metrics;
+    ChildControls controls;
+    ChildGeometry geometry;
+    int nickListWidth = 0;
+    TextView* text = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    InputLine* input = nullptr;
+    QListView* list = nullptr;
+    ListModel* model = nullptr;
+};
+
+}  // namespace zolv

@@ -1,0 +1,203 @@
+// FrameWindow.cpp: the frame's menus, accelerators, window arrangement and closing.
+#include "FrameWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+
+#include "Arrange.h"
+#include "Icons.h"
+#include "Menus.h"
+#include "QtText.h"
+
+namespace zolv {
+
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+FrameWindow::FrameWindow(CoreLink& link) : link(link), area(new QMdiArea(this)) {
+    setObjectName("frame");
+    setWindowTitle("Zolv");
+    setWindowIcon(ProgramIcon());
+    setMinimumSize(100, 100);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(area);
+    BuildMenus();
+    for (const Accelerator& a : kAltAccelerators) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(a.keys));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        const int command = a.command;
+        connect(action, &QAction::triggered, this, [this, command] { Accelerate(command); });
+        addAction(action);
+    }
+    AddWindowAccelerators(this);
+    SetConnectionState(ConnectionState::Disconnected);
+}
+
+void FrameWindow::BuildMenus() {
+    for (const MenuDefinition& definition : kMenuBar) {
+        QMenu* menu = menuBar()->addMenu(Text(definition.title));
+        menus.emplace(std::string(definition.title), menu);
+        for (const MenuEntry& entry : definition.items) {
+            if (entry.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Text(entry.text));
+            action->setData(entry.command);
+            actions[entry.command] = action;
+            const int command = entry.command;
+            connect(action, &QAction::triggered, this, [this, command] { this->link.RunMenuCommand(command); });
+        }
+    }
+    connect(Menu("&Window"), &QMenu::aboutToShow, this, &FrameWindow::RebuildWindowList);
+    connect(Menu("&Help"), &QMenu::aboutToShow, this, &FrameWindow::RebuildHelpAdditions);
+}
+
+QAction* FrameWindow::MenuAction(int command) const {
+    auto it = actions.find(command);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+QMenu* FrameWindow::Menu(std::string_view title) const {
+    auto it = menus.find(title);
+    return it == menus.end() ? nullptr : it->second;
+}
+
+void FrameWindow::SetConnectionState(ConnectionState state) {
+    std::string_view text = kTextConnect;
+    if (state == ConnectionState::Connecting) text = kTextCancelConnect;
+    if (state == ConnectionState::Connected) text = kTextDisconnect;
+    MenuAction(kCmdConnect)->setText(Text(text));
+    const bool connected = state == ConnectionState::Connected;
+    MenuAction(kCmdDccSend)->setEnabled(connected);
+    MenuAction(kCmdDccChat)->setEnabled(connected);
+}
+
+void FrameWindow::AddWindowAccelerators(QWidget* window) {
+    for (const Accelerator& a : kWindowAccelerators) {
+        auto* action = new QAction(window);
+        action->setShortcut(QKeySequence(a.keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int command = a.command;
+        connect(action, &QAction::triggered, this, [this, command] { Accelerate(command); });
+        window->addAction(action);
+    }
+}
+
+void FrameWindow::Accelerate(int command) {
+    // As with the menu: a greyed item's command is not reachable by its key.
+    if (QAction* item = MenuAction(command); item && !item->isEnabled()) return;
+    link.RunMenuCommand(command);
+}
+
+void FrameWindow::RebuildWindowList() {
+    QMenu* menu = Menu("&Window");
+    for (QAction* action : windowListActions) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    windowListActions.clear();
+    const QList<QMdiSubWindow*> children = area->subWindowList(QMdiArea::CreationOrder);
+    int number = 0;
+    for (QMdiSubWindow* child : children) {
+        if (!child->isVisible() && !child->isMinimized()) continue;
+        if (number == 0) windowListActions.push_back(menu->addSeparator());
+        const QString title = childTitle ? childTitle(child) : child->windowTitle();
+        QAction* action = menu->addAction(QString("&%1 %2").arg(number + 1).arg(title));
+        action->setData(kCmdFirstChild + number);
+        action->setCheckable(true);
+        action->setChecked(child == area->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, child] {
+            if (child->isMinimized()) child->showNormal();
+            area->setActiveSubWindow(child);
+        });
+        windowListActions.push_back(action);
+        ++number;
+    }
+}
+
+void FrameWindow::RebuildHelpAdditions() {
+    QMenu* menu = Menu("&Help");
+    for (QAction* action : helpAdditions) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    helpAdditions.clear();
+    QAction* about = MenuAction(kCmdAbout);
+    for (const MenuItem& item : link.HelpMenuAdditions()) {
+        QAction* action = new QAction(menu);
+        if (item.command == 0) {
+            action->setSeparator(true);
+        } else {
+            action->setText(FromBytes(item.text));
+            action->setData(item.command);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { this->link.RunMenuCommand(command); });
+        }
+        menu->insertAction(about, action);
+        helpAdditions.push_back(action);
+    }
+}
+
+void FrameWindow::Tile() {
+    std::vector<QMdiSubWindow*> normal;
+    int iconRow = 0;
+    int minimumHeight = 60;
+    for (QMdiSubWindow* child : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (child->isMinimized()) {
+            iconRow = std::max(iconRow, child->height());
+        } else if (child->isVisible()) {
+            normal.push_back(child);
+            minimumHeight = std::max(minimumHeight, child->minimumSizeHint().height());
+        }
+    }
+    QRect space = area->viewport()->rect();
+    // The icons keep their row along the bottom.
+    space.setHeight(std::max(1, space.height() - iconRow));
+    const std::vector<QRect> rects = TileHorizontally(int(normal.size()), space, minimumHeight);
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+        if (normal[i]->isMaximized()) normal[i]->showNormal();
+        normal[i]->setGeometry(rects[i]);
+    }
+}
+
+void FrameWindow::Cascade() { area->cascadeSubWindows(); }
+
+void FrameWindow::ArrangeIcons() {
+    std::vector<QMdiSubWindow*> icons;
+    std::vector<QSize> sizes;
+    for (QMdiSubWindow* child : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!child->isMinimized()) continue;
+        child->lower();  // behind every other child
+        icons.push_back(child);
+        sizes.push_back(child->size());
+    }
+    const std::vector<QPoint> points = IconPositions(sizes, area->viewport()->rect());
+    for (std::size_t i = 0; i < icons.size(); ++i) icons[i]->move(points[i]);
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+    if (closeAllowed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // The core asks its questions and shuts down; it says whether that happened.
+    if (link.FrameCloseRequested()) {
+        closeAllowed = true;
+        event->accept();
+        emit ShutDown();
+    }
+}
+
+}  // namespace zolv

@@ -1,0 +1,66 @@
+// FrameWindow.h: the main window: menu bar, accelerators and the MDI area.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+#include "zolv/FrontEnd.h"
+#include "zolv/platform/Ui.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace zolv {
+
+class FrameWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FrameWindow(CoreLink& link);
+
+    QMdiArea* Area() const { return area; }
+    // The menu item carrying `command`, or none.
+    QAction* MenuAction(int command) const;
+    QMenu* Menu(std::string_view title) const;
+
+    void SetConnectionState(ConnectionState state);
+    // Adds the window accelerators to a desktop window, which the frame's own
+    // shortcuts do not reach.
+    void AddWindowAccelerators(QWidget* window);
+    // An accelerator pressed: a command whose menu item is greyed is not run.
+    void Accelerate(int command);
+
+    void Tile();
+    void Cascade();
+    void ArrangeIcons();
+
+    // Lets the frame close without asking the core (after its shut-down).
+    void AllowClose() { closeAllowed = true; }
+
+    // The title shown for a child in the Window menu.
+    std::function<QString(QMdiSubWindow*)> childTitle;
+
+signals:
+    // The core has shut down after a close request: the loop is to end.
+    void ShutDown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void RebuildWindowList();
+    void RebuildHelpAdditions();
+
+    CoreLink& link;
+    QMdiArea* area;
+    std::map<int, QAction*> actions;
+    std::map<std::string, QMenu*, std::less<>> menus;
+    std::vector<QAction*> windowListActions;
+    std::vector<QAction*> helpAdditions;
+    bool closeAllowed = false;
+};
+
+}  // namespace zolv

@@ -1,0 +1,36 @@
+// InputLine.h: a child window's input line.
+#pragma once
+
+#include <QLineEdit>
+
+#include "zolv/FrontEnd.h"
+
+namespace zolv {
+
+// The one-line edit box. Text never holds a line end: every way of pasting
+// (keys, context menu, middle button, drops) goes through InsertText, which
+// submits a text of several lines at once, line by line.
+class InputLine final : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int kTextLimit = 600;
+
+    InputLine(WindowId id, CoreLink& link, QWidget* parent);
+    // Inserts `text` at the caret as a paste does.
+    void InsertText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void PasteFrom(bool selection);
+
+    WindowId id;
+    CoreLink& link;
+};
+
+}  // namespace zolv

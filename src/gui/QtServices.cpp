@@ -1,0 +1,156 @@
+// QtServices.cpp: the Qt clipboard, the bell standing in for wave files, and the help window.
+#include "QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "Icons.h"
+#include "QtText.h"
+#include "zolv/util/Ascii.h"
+
+namespace zolv {
+
+void QtClipboard::SetText(std::string_view text) {
+    QGuiApplication::clipboard()->setText(FromBytes(text), QClipboard::Clipboard);
+}
+
+std::string QtClipboard::Text() const {
+    QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return ToBytes(text);
+}
+
+QtSound::QtSound() { playing.setSingleShot(true); }
+
+namespace {
+
+std::uint32_t Le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+int QtSound::WaveDurationMs(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return -1;
+    unsigned char head[12];
+    int result = -1;
+    std::uint32_t byteRate = 0;
+    if (std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        unsigned char chunk[8];
+        // Walk the chunks: "fmt " gives the byte rate, "data" the length.
+        for (int guard = 0; guard < 64 && std::fread(chunk, 1, 8, file) == 8; ++guard) {
+            const std::uint32_t size = Le32(chunk + 4);
+            if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+                unsigned char format[16];
+                if (std::fread(format, 1, 16, file) != 16) break;
+                byteRate = Le32(format + 8);
+                if (std::fseek(file, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
+            } else if (std::memcmp(chunk, "data", 4) == 0) {
+                if (byteRate > 0) result = int(std::uint64_t(size) * 1000 / byteRate);
+                break;
+            } else if (std::fseek(file, long(size + (size & 1)), SEEK_CUR) != 0) {
+                break;
+            }
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+bool QtSound::Play(std::string_view path, SoundMode mode) {
+    if (mode == SoundMode::NoStop && Playing()) return false;
+    const int duration = WaveDurationMs(std::string(path));
+    if (duration < 0) return false;
+    playing.stop();
+    QApplication::beep();
+    playing.start(std::max(1, duration));
+    return true;
+}
+
+void QtSound::Stop() { playing.stop(); }
+
+bool QtSound::Playing() const { return playing.isActive(); }
+
+QtHelp::QtHelp(QString root) : root(std::move(root)) { LoadTables(); }
+
+QtHelp::~QtHelp() {
+    if (window) delete window.data();
+}
+
+void QtHelp::LoadTables() {
+    auto read = [this](const QString& name, auto&& take) {
+        QFile file(root + name);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#')) continue;
+            const qsizetype tab = line.indexOf(u'\t');
+            if (tab <= 0) continue;
+            take(line.left(tab).trimmed(), line.mid(tab + 1).trimmed());
+        }
+    };
+    read("contexts.tsv", [this](const QString& key, const QString& page) {
+        bool ok = false;
+        const int number = key.toInt(&ok);
+        if (ok) contexts.emplace(number, page);
+    });
+    read("keywords.tsv",
+         [this](const QString& key, const QString& page) { keywords.emplace_back(ToBytes(key), page); });
+}
+
+void QtHelp::Show(const QString& page) {
+    if (!window) {
+        window = new QWidget(nullptr, Qt::Window);
+        window->setWindowTitle("Zolv Help");
+        window->setWindowIcon(ProgramIcon());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        browser = new QTextBrowser(window);
+        browser->setOpenExternalLinks(false);
+        browser->setOpenLinks(true);
+        layout->addWidget(browser);
+        window->resize(640, 480);
+    }
+    const QString base = root.startsWith(u':') ? QStringLiteral("qrc") + root : QUrl::fromLocalFile(root).toString();
+    browser->setSource(QUrl(base + page));
+    current = page;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void QtHelp::ShowContents() { Show("index.html"); }
+
+bool QtHelp::ShowContext(int context) {
+    auto it = contexts.find(context);
+    if (it == contexts.end()) return false;
+    Show(it->second);
+    return true;
+}
+
+bool QtHelp::ShowKeyword(std::string_view prefix) {
+    if (prefix.empty()) {
+        // The search on an empty key: the list of every keyword.
+        Show("keywords.html");
+        return true;
+    }
+    for (const auto& [keyword, page] : keywords) {
+        if (!StartsWithNoCase(keyword, prefix)) continue;
+        Show(page);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zolv

@@ -1,0 +1,75 @@
+// QtServices.h: clipboard, sound and help on Qt.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zolv/platform/Clipboard.h"
+#include "zolv/platform/Help.h"
+#include "zolv/platform/Sound.h"
+
+class QTextBrowser;
+class QWidget;
+
+namespace zolv {
+
+class QtClipboard final : public Clipboard {
+public:
+    void SetText(std::string_view text) override;
+    std::string Text() const override;
+};
+
+// Without QtMultimedia on this system wave files cannot be played: a sound
+// is checked (a readable RIFF WAVE file), answered with the desktop's bell,
+// and counts as playing for as long as the file would last, so the rule that
+// an event sound does not cut into another keeps its meaning.
+class QtSound final : public QObject, public Sound {
+    Q_OBJECT
+public:
+    QtSound();
+    bool Play(std::string_view path, SoundMode mode) override;
+    void Stop() override;
+    bool Playing() const override;
+
+    // The playing time of a wave file in milliseconds, or -1 when the file is
+    // missing, unreadable or not a PCM wave file.
+    static int WaveDurationMs(const std::string& path);
+
+private:
+    QTimer playing;
+};
+
+// The help pages: HTML in the program's resources, shown in a browser window.
+// contexts.tsv maps a context number to a page, keywords.tsv a keyword to one.
+class QtHelp final : public QObject, public Help {
+    Q_OBJECT
+public:
+    // `root` is the folder of the pages ("qrc:/help/" in the program).
+    explicit QtHelp(QString root = QStringLiteral(":/help/"));
+    ~QtHelp() override;
+
+    void ShowContents() override;
+    bool ShowContext(int context) override;
+    bool ShowKeyword(std::string_view prefix) override;
+
+    QTextBrowser* Browser() const { return browser; }
+    // The page shown last ("index.html", "keys.html#f1", ...).
+    QString Current() const { return current; }
+
+private:
+    void Show(const QString& page);
+    void LoadTables();
+
+    QString root;
+    QPointer<QWidget> window;
+    QTextBrowser* browser = nullptr;
+    std::map<int, QString> contexts;
+    std::vector<std::pair<std::string, QString>> keywords;  // in file order
+    QString current;
+};
+
+}  // namespace zolv

@@ -1,0 +1,448 @@
+// QtUi.cpp: child windows in the MDI area or on the desktop, and the frame's state.
+#include "QtUi.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "ChildView.h"
+#include "FrameWindow.h"
+#include "Hosts.h"
+#include "Icons.h"
+#include "InputLine.h"
+#include "KeyHook.h"
+#include "ListModel.h"
+#include "Menus.h"
+#include "QtText.h"
+
+namespace zolv {
+
+namespace {
+
+ShowState StateOf(const QWidget* host) {
+    if (host->isMinimized()) return ShowState::Minimised;
+    if (host->isMaximized()) return ShowState::Maximised;
+    return ShowState::Normal;
+}
+
+void ApplyState(QWidget* host, ShowState state) {
+    switch (state) {
+        case ShowState::Minimised:
+            host->showMinimized();
+            break;
+        case ShowState::Maximised:
+            host->showMaximized();
+            break;
+        case ShowState::Normal:
+            host->showNormal();
+            break;
+    }
+}
+
+}  // namespace
+
+QtUi::QtUi(CoreLink& link)
+    : link(link), frame(std::make_unique<FrameWindow>(link)), hook(std::make_unique<KeyHook>(*this, link)) {
+    qApp->installEventFilter(hook.get());
+    frame->childTitle = [](QMdiSubWindow* sub) { return sub->windowTitle(); };
+    connect(frame->Area(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub) return;
+        for (const auto& [id, child] : children)
+            if (child.sub == sub) HostActivated(id);
+    });
+    connect(frame.get(), &FrameWindow::ShutDown, this, [this] {
+        for (auto& [id, child] : children)
+            if (child.desktop) child.desktop->hide();
+        QCoreApplication::quit();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const bool active = state == Qt::ApplicationActive;
+        QTimer::singleShot(0, this, [this, active] { this->link.FrameActivated(active); });
+    });
+}
+
+QtUi::~QtUi() {
+    qApp->removeEventFilter(hook.get());
+    for (auto& [id, child] : children)
+        if (child.desktop) delete child.desktop;
+    children.clear();
+}
+
+const QtUi::Child* QtUi::Find(WindowId id) const {
+    auto it = children.find(id);
+    return it == children.end() ? nullptr : &it->second;
+}
+
+QtUi::Child* QtUi::Find(WindowId id) {
+    auto it = children.find(id);
+    return it == children.end() ? nullptr : &it->second;
+}
+
+QWidget* QtUi::HostOf(const Child& child) const { return child.sub ? static_cast<QWidget*>(child.sub) : child.desktop; }
+
+ChildView* QtUi::View(WindowId id) const {
+    const Child* child = Find(id);
+    return child ? child->view : nullptr;
+}
+
+QWidget* QtUi::Host(WindowId id) const {
+    const Child* child = Find(id);
+    return child ? HostOf(*child) : nullptr;
+}
+
+WindowId QtUi::FocusedChild(Control* control) const {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        auto* view = qobject_cast<ChildView*>(w);
+        if (!view || !Find(view->Id())) continue;
+        if (control) {
+            *control = Control::Window;
+            if (focus == view->Input()) *control = Control::InputLine;
+            if (view->List() && (focus == view->List() || focus == view->List()->viewport()))
+                *control = view->Kind() == WindowKind::Channel ? Control::NickList : Control::ListBox;
+            if (focus == view->Text()) *control = Control::TextArea;
+        }
+        return view->Id();
+    }
+    if (control) *control = Control::Window;
+    return WindowId{};
+}
+
+void QtUi::Later(WindowId id, std::function<void()> call) {
+    QTimer::singleShot(0, this, [this, id, call = std::move(call)] {
+        if (Find(id)) call();
+    });
+}
+
+bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
+    if (!id || Find(id)) return false;
+    auto* view = new ChildView(id, spec, link);
+    Child child;
+    child.view = view;
+    connect(view, &ChildView::SizeChanged, this, [this, id] { NoteSize(id); });
+    // A paint must not run on a width the core has not heard of yet.
+    connect(view, &ChildView::AboutToPaint, this, [this, id] { FlushSize(id); });
+    const Placement& p = spec.placement;
+    QWidget* host = nullptr;
+    QMdiSubWindow* previous = frame->Area()->activeSubWindow();
+    if (spec.onDesktop) {
+        auto* desktop = new DesktopWindow(*this, id, view);
+        frame->AddWindowAccelerators(desktop);
+        child.desktop = desktop;
+        host = desktop;
+    } else {
+        auto* sub = new ChildSubWindow(*this, id);
+        sub->setWidget(view);
+        frame->Area()->addSubWindow(sub);
+        child.sub = sub;
+        host = sub;
+    }
+    host->setWindowTitle(FromBytes(spec.title.empty() ? spec.name : spec.title));
+    host->setWindowIcon(KindIcon(spec.kind));
+    if (p.hasSize) {
+        host->resize(std::max(50, p.width), std::max(100, p.height));
+    } else if (!spec.onDesktop) {
+        const QSize area = frame->Area()->viewport()->size();
+        host->resize(std::max(250, area.width() * 2 / 3), std::max(150, area.height() * 2 / 3));
+    } else {
+        host->resize(640, 400);
+    }
+    if (p.hasPosition) host->move(p.x, p.y);
+    const bool quiet = !spec.activate || p.state == ShowState::Minimised;
+    host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    auto [it, inserted] = children.emplace(id, child);
+    (void)inserted;
+    it->second.reportedState = p.state;
+    it->second.normal = host->geometry();
+    ApplyState(host, p.state);
+    if (quiet) {
+        // Shown without taking the focus: the window that had it keeps it.
+        if (!spec.onDesktop && previous && previous != child.sub) frame->Area()->setActiveSubWindow(previous);
+    } else {
+        if (child.sub) frame->Area()->setActiveSubWindow(child.sub);
+        if (child.desktop) {
+            child.desktop->raise();
+            child.desktop->activateWindow();
+        }
+        view->FocusMain();
+    }
+    it->second.reportedSize = view->CoreClientSize();
+    return true;
+}
+
+void QtUi::DestroyChild(WindowId id) {
+    auto it = children.find(id);
+    if (it == children.end()) return;
+    Child child = it->second;
+    children.erase(it);
+    QWidget* host = HostOf(child);
+    host->hide();
+    // Deleted later: this may run inside the host's own close event.
+    host->deleteLater();
+}
+
+void QtUi::SetTitle(WindowId id, std::string_view title) {
+    if (const Child* child = Find(id)) HostOf(*child)->setWindowTitle(FromBytes(title));
+}
+
+void QtUi::SetShowState(WindowId id, ShowState state) {
+    Child* child = Find(id);
+    if (!child) return;
+    child->reportedState = state;  // the core knows: no notification back
+    ApplyState(HostOf(*child), state);
+}
+
+void QtUi::Activate(WindowId id) {
+    const Child* child = Find(id);
+    if (!child) return;
+    if (child->sub) {
+        frame->Area()->setActiveSubWindow(child->sub);
+        child->sub->raise();
+    } else {
+        child->desktop->raise();
+        child->desktop->activateWindow();
+    }
+}
+
+ShowState QtUi::GetShowState(WindowId id) const {
+    const Child* child = Find(id);
+    return child ? StateOf(HostOf(*child)) : ShowState::Normal;
+}
+
+Placement QtUi::GetPlacement(WindowId id) const {
+    const Child* child = Find(id);
+    if (!child) return Placement{};
+    const QRect r = child->normal;
+    return Placement{.x = r.x(),
+                     .y = r.y(),
+                     .width = r.width(),
+                     .height = r.height(),
+                     .state = StateOf(HostOf(*child)),
+                     .hasPosition = true,
+                     .hasSize = true};
+}
+
+Size QtUi::ClientSize(WindowId id) const {
+    const Child* child = Find(id);
+    return child ? child->view->CoreClientSize() : Size{};
+}
+
+Size QtUi::FrameClientSize() const {
+    const QSize s = frame->Area()->viewport()->size();
+    return Size{s.width(), s.height()};
+}
+
+void QtUi::InvalidateText(WindowId id) {
+    if (const Child* child = Find(id); child && child->view->Text()) child->view->Text()->update();
+}
+
+void QtUi::TextPrinted(WindowId, std::string_view, int) {
+    // The text view paints from the core's buffer; only stream front ends use this.
+}
+
+void QtUi::InvalidateIcon(WindowId id) {
+    const Child* child = Find(id);
+    if (!child) return;
+    constexpr int kSize = 32;
+    QImage image = KindImage(child->view->Kind(), kSize);
+    {
+        QPainter painter(&image);
+        QtCanvas canvas(painter, child->view->Metrics().Font());
+        link.PaintIcon(id, canvas, Rect{0, 0, kSize, kSize});
+    }
+    HostOf(*child)->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+void QtUi::SetScrollBar(WindowId id, int maximum, int position) {
+    if (const Child* child = Find(id)) child->view->SetScrollBar(maximum, position);
+}
+
+const TextMetrics& QtUi::Metrics(WindowId id) const {
+    const Child* child = Find(id);
+    return child ? static_cast<const TextMetrics&>(child->view->Metrics()) : defaultMetrics;
+}
+
+int QtUi::ScrollBarWidth() const { return frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+Rgb QtUi::SystemColour(SystemColourRole role) const {
+    const QPalette palette = QApplication::palette();
+    QColor c;
+    switch (role) {
+        case SystemColourRole::WindowText:
+            c = palette.color(QPalette::Text);
+            break;
+        case SystemColourRole::Window:
+            c = palette.color(QPalette::Base);
+            break;
+        case SystemColourRole::AppWorkspace:
+            c = palette.color(QPalette::Dark);
+            break;  // the MDI area's colour
+    }
+    return Rgb{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+}
+
+int QtUi::CascadeStep() const {
+    const QStyle* style = frame->style();
+    return std::max(
+        8, style->pixelMetric(QStyle::PM_TitleBarHeight) + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 2);
+}
+
+Size QtUi::DesktopSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return FrameClientSize();
+    const QSize s = screen->availableGeometry().size();
+    return Size{s.width(), s.height()};
+}
+
+void QtUi::SetInputText(WindowId id, std::string_view text) {
+    const Child* child = Find(id);
+    if (!child || !child->view->Input()) return;
+    child->view->Input()->setText(FromBytes(text));
+    child->view->Input()->end(false);
+}
+
+std::string QtUi::InputText(WindowId id) const {
+    const Child* child = Find(id);
+    if (!child || !child->view->Input()) return {};
+    return ToBytes(child->view->Input()->text());
+}
+
+void QtUi::SetInputEnabled(WindowId id, bool enabled) {
+    if (const Child* child = Find(id); child && child->view->Input()) child->view->Input()->setEnabled(enabled);
+}
+
+void QtUi::FocusInput(WindowId id) {
+    if (const Child* child = Find(id)) child->view->FocusMain();
+}
+
+void QtUi::ListChanged(WindowId id, ListChange change) {
+    if (const Child* child = Find(id); child && child->view->Model()) child->view->Model()->Apply(change);
+}
+
+void QtUi::SetFrameTitle(std::string_view title) { frame->setWindowTitle(FromBytes(title)); }
+
+bool QtUi::FrameActive() const { return QApplication::activeWindow() != nullptr; }
+
+void QtUi::RaiseFrame() {
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+}
+
+void QtUi::ConnectionStateChanged(ConnectionState state) { frame->SetConnectionState(state); }
+
+void QtUi::Beep() { QApplication::beep(); }
+
+bool QtUi::BreakChordHeld() const {
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    return mods.testFlag(Qt::ControlModifier) && mods.testFlag(Qt::ShiftModifier);
+}
+
+void QtUi::ShowFrame(const Placement& stored) {
+    if (stored.hasSize && stored.hasPosition) {
+        frame->setGeometry(stored.x, stored.y, std::max(100, stored.width), std::max(100, stored.height));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        const int w = s.width() / 2 + s.width() / 3;
+        const int h = s.height() / 2 + s.height() / 4;
+        frame->setGeometry(s.x() + (s.width() - w) / 2, s.y() + (s.height() - h) / 2, w, h);
+    }
+    ApplyState(frame.get(), stored.state);
+}
+
+Placement QtUi::FramePlacement() const {
+    const QRect r = frame->normalGeometry().isValid() ? frame->normalGeometry() : frame->geometry();
+    return Placement{.x = r.x(),
+                     .y = r.y(),
+                     .width = r.width(),
+                     .height = r.height(),
+                     .state = StateOf(frame.get()),
+                     .hasPosition = true,
+                     .hasSize = true};
+}
+
+void QtUi::Arrange(Arrangement arrangement) {
+    switch (arrangement) {
+        case Arrangement::Tile:
+            frame->Tile();
+            break;
+        case Arrangement::Cascade:
+            frame->Cascade();
+            break;
+        case Arrangement::ArrangeIcons:
+            frame->ArrangeIcons();
+            break;
+    }
+}
+
+void QtUi::RequestFrameClose() { frame->close(); }
+
+void QtUi::SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight) {
+    if (const Child* child = Find(id)) child->view->SetWindowFont(face, pixelHeight, weight);
+}
+
+void QtUi::SetNickListWidth(WindowId id, int width) {
+    if (const Child* child = Find(id)) child->view->SetNickListWidth(width);
+}
+
+void QtUi::ShowList(WindowId id, bool shown) {
+    if (const Child* child = Find(id); child && child->view->List()) child->view->List()->setVisible(shown);
+}
+
+void QtUi::HostCloseRequested(WindowId id) {
+    if (!Find(id)) return;
+    if (link.CloseRequested(id)) DestroyChild(id);
+}
+
+void QtUi::HostStateChanged(WindowId id) {
+    Child* child = Find(id);
+    if (!child) return;
+    const ShowState state = StateOf(HostOf(*child));
+    if (state == child->reportedState) return;
+    child->reportedState = state;
+    Later(id, [this, id, state] { link.ShowStateChanged(id, state); });
+    if (state != ShowState::Minimised) NoteSize(id);
+}
+
+void QtUi::HostActivated(WindowId id) {
+    Later(id, [this, id] { link.Activated(id); });
+}
+
+void QtUi::HostMoved(WindowId id) {
+    Child* child = Find(id);
+    if (!child) return;
+    QWidget* host = HostOf(*child);
+    if (!host->isMinimized() && !host->isMaximized()) child->normal = host->geometry();
+    NoteSize(id);
+}
+
+void QtUi::NoteSize(WindowId id) {
+    Child* child = Find(id);
+    if (!child || child->sizePending) return;
+    // A minimised window keeps the width its text was cut for.
+    if (HostOf(*child)->isMinimized()) return;
+    if (child->view->CoreClientSize() == child->reportedSize) return;
+    child->sizePending = true;
+    Later(id, [this, id] { FlushSize(id); });
+}
+
+void QtUi::FlushSize(WindowId id) {
+    Child* child = Find(id);
+    if (!child || !child->sizePending) return;
+    child->sizePending = false;
+    const Size size = child->view->CoreClientSize();
+    if (size == child->reportedSize) return;
+    child->reportedSize = size;
+    link.Resized(id, size);
+}
+
+}  // namespace zolv

@@ -1,0 +1,121 @@
+// HeadlessUi.cpp: windows as named streams on standard output.
+#include "HeadlessUi.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "zolv/util/Ascii.h"
+
+namespace zolv {
+
+HeadlessUi::Writer HeadlessUi::StandardOutput() {
+    return [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    };
+}
+
+HeadlessUi::HeadlessUi(Writer out) : out(std::move(out)) {}
+
+bool HeadlessUi::CreateChild(WindowId id, const ChildSpec& spec) {
+    if (!id || windows.count(id)) return false;
+    windows.emplace(id, Window{.name = spec.name,
+                               .title = spec.title,
+                               .input = spec.inputText,
+                               .placement = spec.placement,
+                               .hasInputLine = spec.hasInputLine,
+                               .nickListWidth = spec.nickListWidth});
+    if (spec.activate && spec.placement.state != ShowState::Minimised) {
+        order.push_back(id);
+    } else {
+        order.insert(order.begin(), id);  // opened quietly: the active window stays
+    }
+    return true;
+}
+
+void HeadlessUi::DestroyChild(WindowId id) {
+    windows.erase(id);
+    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+}
+
+void HeadlessUi::SetTitle(WindowId id, std::string_view title) {
+    if (auto it = windows.find(id); it != windows.end()) it->second.title = title;
+}
+
+void HeadlessUi::SetShowState(WindowId id, ShowState state) {
+    if (auto it = windows.find(id); it != windows.end()) it->second.placement.state = state;
+}
+
+void HeadlessUi::Activate(WindowId id) {
+    if (!windows.count(id)) return;
+    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+    order.push_back(id);
+}
+
+ShowState HeadlessUi::GetShowState(WindowId id) const {
+    auto it = windows.find(id);
+    return it == windows.end() ? ShowState::Normal : it->second.placement.state;
+}
+
+Placement HeadlessUi::GetPlacement(WindowId id) const {
+    auto it = windows.find(id);
+    return it == windows.end() ? Placement{} : it->second.placement;
+}
+
+Size HeadlessUi::ClientSize(WindowId id) const {
+    auto it = windows.find(id);
+    if (it == windows.end()) return Size{};
+    // The 2-pixel margin and 80 characters, then the text must stop short of the edge.
+    const int text = 2 + kColumns * FixedMetrics::kCharWidth + 1;
+    const int lineHeight = FixedMetrics::kHeight + 1;
+    const int input = it->second.hasInputLine ? lineHeight + 2 : 0;
+    return Size{text + kScrollBarWidth + it->second.nickListWidth, kRows * lineHeight + input};
+}
+
+Size HeadlessUi::FrameClientSize() const { return Size{800, 600}; }
+
+void HeadlessUi::TextPrinted(WindowId id, std::string_view text, int) {
+    auto it = windows.find(id);
+    if (it == windows.end()) return;
+    std::string line;
+    line.reserve(it->second.name.size() + text.size() + 4);
+    line += '[';
+    line += it->second.name;
+    line += "] ";
+    line += text;
+    line += '\n';
+    out(line);
+}
+
+void HeadlessUi::SetInputText(WindowId id, std::string_view text) {
+    if (auto it = windows.find(id); it != windows.end()) it->second.input = text;
+}
+
+std::string HeadlessUi::InputText(WindowId id) const {
+    auto it = windows.find(id);
+    return it == windows.end() ? std::string() : it->second.input;
+}
+
+WindowId HeadlessUi::FindByName(std::string_view name) const {
+    if (name.empty()) return WindowId{};
+    for (const auto& [id, window] : windows)
+        if (EqualsNoCase(window.name, name)) return id;
+    return WindowId{};
+}
+
+WindowId HeadlessUi::ActiveWindow() const { return order.empty() ? WindowId{} : order.back(); }
+
+std::optional<HeadlessUi::Typed> HeadlessUi::Route(std::string_view line) const {
+    if (line.size() > 1 && line.front() == '[') {
+        // The name ends at the first "] ": nicknames may hold brackets themselves.
+        if (const auto end = line.find("] ", 1); end != std::string_view::npos) {
+            if (const WindowId id = FindByName(line.substr(1, end - 1)))
+                return Typed{id, std::string(line.substr(end + 2))};
+        }
+    }
+    const WindowId active = ActiveWindow();
+    if (!active) return std::nullopt;
+    return Typed{active, std::string(line)};
+}
+
+}  // namespace zolv

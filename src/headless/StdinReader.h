@@ -1,0 +1,55 @@
+// StdinReader.h: lines from a file descriptor, read on the loop without blocking.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "zolv/FrontEnd.h"
+
+class QSocketNotifier;
+
+namespace zolv {
+
+class HeadlessUi;
+
+// Reads whenever the descriptor is readable and hands on each complete line
+// (LF or CR LF ended); at the end of input the unfinished last line, if any,
+// and then one end call. A line longer than kMaxLine is handed on in pieces,
+// so a stream without line ends cannot grow the buffer without bound.
+class StdinReader final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+
+    StdinReader(int fd, std::function<void(std::string line)> onLine, std::function<void()> onEnd,
+                QObject* parent = nullptr);
+    ~StdinReader() override;
+    bool Ended() const { return ended; }
+
+private:
+    void ReadSome();
+    void Finish();
+
+    int fd;
+    std::function<void(std::string)> onLine;
+    std::function<void()> onEnd;
+    QSocketNotifier* notifier;
+    std::string pending;
+    bool ended = false;
+};
+
+// Standard input typed into the windows of a HeadlessUi, and the end of input
+// taken as the user closing the program.
+class ConsoleInput final : public QObject {
+    Q_OBJECT
+public:
+    ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, QObject* parent = nullptr);
+
+private:
+    HeadlessUi& ui;
+    CoreLink& link;
+    StdinReader reader;
+};
+
+}  // namespace zolv

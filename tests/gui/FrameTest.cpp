@@ -1,0 +1,285 @@
+// FrameTest.cpp: the frame's menus, accelerators, window arrangement and closing.
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "Arrange.h"
+#include "ChildView.h"
+#include "FakeLink.h"
+#include "FrameWindow.h"
+#include "InputLine.h"
+#include "QtUi.h"
+
+using namespace zolv;
+using zolv::test::FakeLink;
+
+namespace {
+
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << (action->isSeparator() ? QString("-") : action->text());
+    return texts;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+    FakeLink link;
+    std::unique_ptr<QtUi> ui;
+
+    void ShowActive() {
+        ui->Frame().resize(900, 700);
+        ui->Frame().show();
+        ui->Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ui->Frame()));
+    }
+
+private slots:
+    void init() {
+        link = FakeLink{};
+        ui = std::make_unique<QtUi>(link);
+    }
+    void cleanup() { ui.reset(); }
+
+    void menusCarryTheirTexts() {
+        const QList<QAction*> bar = ui->Frame().menuBar()->actions();
+        QStringList titles;
+        for (const QAction* a : bar) titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Tools", "&DCC", "&Window", "&Help"}));
+        QCOMPARE(Texts(ui->Frame().Menu("&File")),
+                 (QStringList{"&Connect", "S&etup...\tAlt+E", "&Options...\tAlt+O", "-", "E&xit"}));
+        QCOMPARE(Texts(ui->Frame().Menu("&Tools")),
+                 (QStringList{"&Aliases...\tAlt+A", "&Popups...\tAlt+P", "&Remote...\tAlt+R", "Fin&ger...\tAlt+G",
+                              "T&imer...\tAlt+I"}));
+        QCOMPARE(Texts(ui->Frame().Menu("&DCC")), (QStringList{"&Send...\tAlt+S", "&Chat...\tAlt+C", "&Options..."}));
+        QCOMPARE(Texts(ui->Frame().Menu("&Window")),
+                 (QStringList{"&Tile", "&Cascade", "&Arrange Icons", "&MDI Options... \tAlt+M"}));
+        QCOMPARE(Texts(ui->Frame().Menu("&Help")), (QStringList{"&Contents", "&About..."}));
+    }
+
+    void everyItemRunsItsCommand() {
+        const int expected[] = {101, 102, 103, 104, 107, 108, 109, 111, 112,
+                                113, 114, 115, 118, 119, 120, 121, 122, 123};
+        ui->ConnectionStateChanged(ConnectionState::Connected);  // DCC items enabled
+        for (int command : expected) {
+            QAction* action = ui->Frame().MenuAction(command);
+            QVERIFY2(action, qPrintable(QString::number(command)));
+            QCOMPARE(action->data().toInt(), command);
+            action->trigger();
+        }
+        QCOMPARE(link.commands, std::vector<int>(std::begin(expected), std::end(expected)));
+    }
+
+    void connectItemFollowsTheConnection() {
+        const struct {
+            ConnectionState state;
+            const char* text;
+            bool dcc;
+        } cases[] = {
+            {ConnectionState::Connecting, "&Cancel Connect", false},
+            {ConnectionState::Connected, "Dis&connect", true},
+            {ConnectionState::Disconnected, "&Connect", false},
+        };
+        QVERIFY(!ui->Frame().MenuAction(113)->isEnabled());  // not connected at start
+        for (const auto& c : cases) {
+            ui->ConnectionStateChanged(c.state);
+            QCOMPARE(ui->Frame().MenuAction(101)->text(), QString(c.text));
+            QCOMPARE(ui->Frame().MenuAction(113)->isEnabled(), c.dcc);
+            QCOMPARE(ui->Frame().MenuAction(114)->isEnabled(), c.dcc);
+            QVERIFY(ui->Frame().MenuAction(115)->isEnabled());
+        }
+    }
+
+    void altLettersReachTheirCommands() {
+        ShowActive();
+        const struct {
+            Qt::Key key;
+            int command;
+        } cases[] = {{Qt::Key_E, 102}, {Qt::Key_O, 103}, {Qt::Key_A, 107}, {Qt::Key_P, 108},
+                     {Qt::Key_R, 109}, {Qt::Key_G, 111}, {Qt::Key_I, 112}, {Qt::Key_M, 121},
+                     {Qt::Key_J, 105}, {Qt::Key_L, 106}, {Qt::Key_N, 117}, {Qt::Key_U, 116}};
+        std::vector<int> expected;
+        for (const auto& c : cases) {
+            QTest::keyClick(&ui->Frame(), c.key, Qt::AltModifier);
+            expected.push_back(c.command);
+        }
+        QCOMPARE(link.commands, expected);
+    }
+
+    void greyedItemsIgnoreTheirKeys() {
+        ShowActive();
+        QTest::keyClick(&ui->Frame(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(&ui->Frame(), Qt::Key_C, Qt::AltModifier);
+        QVERIFY(link.commands.empty());
+        ui->ConnectionStateChanged(ConnectionState::Connected);
+        QTest::keyClick(&ui->Frame(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(&ui->Frame(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(link.commands, (std::vector<int>{113, 114}));
+    }
+
+    void windowKeysReachTheirCommandsFromTheInputLine() {
+        ShowActive();
+        QVERIFY(ui->CreateChild(WindowId{1}, test::QuerySpec("bob")));
+        InputLine* input = ui->View(WindowId{1})->Input();
+        input->setFocus();
+        QTRY_VERIFY(input->hasFocus());
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int command;
+        } cases[] = {{Qt::Key_PageUp, Qt::NoModifier, 125},      {Qt::Key_PageDown, Qt::NoModifier, 126},
+                     {Qt::Key_Up, Qt::ControlModifier, 127},     {Qt::Key_Down, Qt::ControlModifier, 128},
+                     {Qt::Key_PageUp, Qt::ControlModifier, 129}, {Qt::Key_PageDown, Qt::ControlModifier, 130},
+                     {Qt::Key_Home, Qt::ControlModifier, 131},   {Qt::Key_End, Qt::ControlModifier, 132},
+                     {Qt::Key_Escape, Qt::NoModifier, 133},      {Qt::Key_Tab, Qt::NoModifier, 134}};
+        std::vector<int> expected;
+        for (const auto& c : cases) {
+            QTest::keyClick(input, c.key, c.mods);
+            expected.push_back(c.command);
+        }
+        QCOMPARE(link.commands, expected);
+        QVERIFY(input->hasFocus());  // Tab did not move the focus away
+    }
+
+    void functionKeysGoToTheCore() {
+        ShowActive();
+        QVERIFY(ui->CreateChild(WindowId{1}, test::QuerySpec("bob")));
+        InputLine* input = ui->View(WindowId{1})->Input();
+        input->setFocus();
+        QTRY_VERIFY(input->hasFocus());
+        QTest::keyClick(input, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(link.keys.size(), std::size_t(1));
+        QCOMPARE(link.keys[0].first, WindowId{1});
+        QCOMPARE(link.keys[0].second.key, Key::Function);
+        QCOMPARE(link.keys[0].second.function, 5);
+        QVERIFY(link.keys[0].second.shift);
+    }
+
+    void helpMenuTakesTheCoresAdditionsBeforeAbout() {
+        link.helpAdditions = {{210, "Scripts"}, {0, ""}, {230, "readme.txt"}, {0, ""}};
+        QMenu* help = ui->Frame().Menu("&Help");
+        for (int round = 0; round < 2; ++round) {  // rebuilt, not added again
+            emit help->aboutToShow();
+            QCOMPARE(Texts(help), (QStringList{"&Contents", "Scripts", "-", "readme.txt", "-", "&About..."}));
+        }
+        help->actions().at(1)->trigger();
+        QCOMPARE(link.commands, std::vector<int>{210});
+        link.helpAdditions.clear();
+        emit help->aboutToShow();
+        QCOMPARE(Texts(help), (QStringList{"&Contents", "&About..."}));
+    }
+
+    void windowMenuListsTheChildren() {
+        ShowActive();
+        QVERIFY(ui->CreateChild(WindowId{1}, test::QuerySpec("alice")));
+        QVERIFY(ui->CreateChild(WindowId{2}, test::ChannelSpec("#zolv")));
+        QMenu* window = ui->Frame().Menu("&Window");
+        emit window->aboutToShow();
+        const QStringList texts = Texts(window);
+        QCOMPARE(texts.mid(4), (QStringList{"-", "&1 alice", "&2 #zolv"}));
+        QVERIFY(window->actions().at(6)->isChecked());
+        window->actions().at(5)->trigger();
+        QCOMPARE(ui->Frame().Area()->activeSubWindow(), ui->Host(WindowId{1}));
+    }
+
+    void tileStacksTheChildrenAcrossTheWholeWidth() {
+        ShowActive();
+        for (std::uint64_t i = 1; i <= 3; ++i)
+            QVERIFY(ui->CreateChild(WindowId{i}, test::QuerySpec("q" + std::to_string(i))));
+        ui->Arrange(Arrangement::Tile);
+        const QRect area = ui->Frame().Area()->viewport()->rect();
+        int top = 0;
+        for (std::uint64_t i = 1; i <= 3; ++i) {
+            const QRect r = ui->Host(WindowId{i})->geometry();
+            QCOMPARE(r.left(), 0);
+            QCOMPARE(r.width(), area.width());
+            QCOMPARE(r.top(), top);
+            top = r.bottom() + 1;
+        }
+        QCOMPARE(top, area.height());
+    }
+
+    void cascadeStepsDownAndRight() {
+        ShowActive();
+        for (std::uint64_t i = 1; i <= 3; ++i)
+            QVERIFY(ui->CreateChild(WindowId{i}, test::QuerySpec("q" + std::to_string(i))));
+        ui->Arrange(Arrangement::Tile);
+        ui->Arrange(Arrangement::Cascade);
+        QPoint last(-1, -1);
+        for (std::uint64_t i = 1; i <= 3; ++i) {
+            const QPoint p = ui->Host(WindowId{i})->pos();
+            QVERIFY(p.x() > last.x() && p.y() > last.y());
+            last = p;
+        }
+    }
+
+    void arrangeIconsLinesMinimisedChildrenAlongTheBottom() {
+        ShowActive();
+        for (std::uint64_t i = 1; i <= 3; ++i)
+            QVERIFY(ui->CreateChild(WindowId{i}, test::QuerySpec("q" + std::to_string(i))));
+        ui->SetShowState(WindowId{1}, ShowState::Minimised);
+        ui->SetShowState(WindowId{3}, ShowState::Minimised);
+        ui->Host(WindowId{1})->move(300, 20);
+        ui->Arrange(Arrangement::ArrangeIcons);
+        const int bottom = ui->Frame().Area()->viewport()->height();
+        const QRect first = ui->Host(WindowId{1})->geometry();
+        const QRect second = ui->Host(WindowId{3})->geometry();
+        QCOMPARE(first.left(), 0);
+        QCOMPARE(first.bottom() + 1, bottom);
+        QCOMPARE(second.left(), first.right() + 1);
+        QCOMPARE(second.bottom() + 1, bottom);
+    }
+
+    void tilingSpreadsOverColumnsWhenRowsWouldBeTooLow() {
+        const struct {
+            const char* name;
+            int count;
+            QRect area;
+            int minimumHeight;
+            std::vector<QRect> rects;
+        } cases[] = {
+            {"one", 1, QRect(0, 0, 300, 200), 50, {QRect(0, 0, 300, 200)}},
+            {"rows",
+             3,
+             QRect(0, 0, 300, 300),
+             50,
+             {QRect(0, 0, 300, 100), QRect(0, 100, 300, 100), QRect(0, 200, 300, 100)}},
+            {"columns",
+             3,
+             QRect(0, 0, 300, 100),
+             50,
+             {QRect(0, 0, 150, 50), QRect(0, 50, 150, 50), QRect(150, 0, 150, 100)}},
+            {"none", 0, QRect(0, 0, 300, 100), 50, {}},
+        };
+        for (const auto& c : cases) {
+            const std::vector<QRect> rects = TileHorizontally(c.count, c.area, c.minimumHeight);
+            QVERIFY2(rects == c.rects, c.name);
+        }
+    }
+
+    void iconRowsWrapUpwards() {
+        const std::vector<QSize> sizes(3, QSize(120, 30));
+        const std::vector<QPoint> points = IconPositions(sizes, QRect(0, 0, 250, 200));
+        QCOMPARE(points, (std::vector<QPoint>{QPoint(0, 170), QPoint(120, 170), QPoint(0, 140)}));
+    }
+
+    void closingTheFrameAsksTheCore() {
+        ShowActive();
+        QVERIFY(!ui->Frame().close());
+        QCOMPARE(link.frameCloseRequests, 1);
+        QVERIFY(ui->Frame().isVisible());
+        link.allowFrameClose = true;
+        QVERIFY(ui->Frame().close());
+        QCOMPARE(link.frameCloseRequests, 2);
+        QVERIFY(!ui->Frame().isVisible());
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "FrameTest.moc"

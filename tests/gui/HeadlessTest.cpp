@@ -1,0 +1,144 @@
+// HeadlessTest.cpp: windows as text streams, and standard input typed into them.
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "FakeLink.h"
+#include "HeadlessServices.h"
+#include "HeadlessUi.h"
+#include "StdinReader.h"
+
+using namespace zolv;
+
+class HeadlessTest : public QObject {
+    Q_OBJECT
+
+    std::string output;
+    std::unique_ptr<HeadlessUi> ui;
+    const WindowId status{1}, channel{2}, bob{3};
+
+private slots:
+    void init() {
+        output.clear();
+        ui = std::make_unique<HeadlessUi>([this](std::string_view line) { output += line; });
+        ui->CreateChild(status, ChildSpec{.kind = WindowKind::Status, .name = "Status Window", .hasInputLine = true});
+        ui->CreateChild(channel, test::ChannelSpec("#Zolv"));
+        ui->CreateChild(bob, ChildSpec{.kind = WindowKind::Query, .name = "[bob]", .activate = false});
+    }
+
+    void printedLinesGoOutWholeWithTheWindowName() {
+        ui->TextPrinted(channel, "<alice> hi \xe9t\xc3\xa9", 0);
+        ui->TextPrinted(status, "*** Connecting", 1);
+        ui->TextPrinted(WindowId{99}, "lost", 0);  // no such window
+        QCOMPARE(output, std::string("[#Zolv] <alice> hi \xe9t\xc3\xa9\n[Status Window] *** Connecting\n"));
+    }
+
+    void typedLinesAreRoutedByTheirWindowName() {
+        const struct {
+            const char* line;
+            WindowId window;
+            const char* text;
+        } cases[] = {
+            {"[#Zolv] hello", channel, "hello"},
+            {"[#zOLV] any case", channel, "any case"},
+            {"[[bob]] brackets in a nick", bob, "brackets in a nick"},
+            {"[nobody] x", channel, "[nobody] x"},  // unknown name: the whole line, active window
+            {"/join #other", channel, "/join #other"},
+            {"[#Zolv]no blank", channel, "[#Zolv]no blank"},
+            {"", channel, ""},
+        };
+        for (const auto& c : cases) {
+            const auto typed = ui->Route(c.line);
+            QVERIFY2(typed, c.line);
+            QVERIFY2(typed->window == c.window, c.line);
+            QCOMPARE(typed->text, std::string(c.text));
+        }
+        ui->Activate(status);
+        QCOMPARE(ui->Route("plain")->window, status);
+        ui->DestroyChild(status);
+        QCOMPARE(ui->ActiveWindow(), channel);  // the one active before it
+    }
+
+    void noWindowMeansNowhereToType() {
+        HeadlessUi empty([](std::string_view) {});
+        QVERIFY(!empty.Route("hello"));
+    }
+
+    void windowsMeasureEightyColumns() {
+        const Size size = ui->ClientSize(status);
+        const TextMetrics& m = ui->Metrics(status);
+        const int textWidth = size.width - ui->ScrollBarWidth();
+        // Cutting starts at x = 2 and stops before the edge: exactly 80 characters fit.
+        QCOMPARE((textWidth - 2 - 1) / m.CharWidth(U'x'), 80);
+        QCOMPARE(ui->ClientSize(channel).width, size.width + 100);  // the nick list's width
+    }
+
+    void readerHandsOnLinesAndTheEndOnce() {
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        std::vector<std::string> lines;
+        int ends = 0;
+        StdinReader reader(
+            fds[0], [&](std::string line) { lines.push_back(line); }, [&] { ++ends; });
+        const std::string data = "one\r\ntwo\n\nthr";
+        QVERIFY(::write(fds[1], data.data(), data.size()) == ssize_t(data.size()));
+        QTRY_COMPARE(lines.size(), std::size_t(3));
+        QCOMPARE(lines, (std::vector<std::string>{"one", "two", ""}));
+        QVERIFY(::write(fds[1], "ee", 2) == 2);
+        ::close(fds[1]);
+        QTRY_COMPARE(ends, 1);
+        QCOMPARE(lines.back(), std::string("three"));
+        QTest::qWait(20);
+        QCOMPARE(ends, 1);
+        ::close(fds[0]);
+    }
+
+    void consoleTypesIntoWindowsAndTheEndClosesTheProgram() {
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        test::FakeLink link;
+        link.allowFrameClose = false;
+        ConsoleInput input(fds[0], *ui, link);
+        const std::string data = "[#Zolv] hi all\nplain words\n";
+        QVERIFY(::write(fds[1], data.data(), data.size()) == ssize_t(data.size()));
+        ::close(fds[1]);
+        QTRY_COMPARE(link.frameCloseRequests, 1);
+        QCOMPARE(link.submits.size(), std::size_t(2));
+        QCOMPARE(link.submits[0].id, channel);
+        QCOMPARE(link.submits[0].lines, std::vector<std::string>{"hi all"});
+        QCOMPARE(link.submits[1].lines, std::vector<std::string>{"plain words"});
+        ::close(fds[0]);
+    }
+
+    void dialogsAnswerTheirDefaults() {
+        std::FILE* errors = std::tmpfile();
+        HeadlessDialogs dialogs(errors);
+        QCOMPARE(dialogs.MessageBox("Are you\rsure?", "Zolv Warning!", Buttons::YesNo, MessageIcon::Warning),
+                 Answer::Yes);
+        QCOMPARE(dialogs.MessageBox("x", "c", Buttons::OkCancel, MessageIcon::None), Answer::Ok);
+        QCOMPARE(dialogs.AskText("Nick?", "Zolv", "bob"), std::optional<std::string>("bob"));
+        int closed = 0;
+        bool accepted = true;
+        const DialogId id = dialogs.Open("setup", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        });
+        QVERIFY(bool(id));
+        QCOMPARE(closed, 0);  // never from inside Open
+        QTRY_COMPARE(closed, 1);
+        QVERIFY(!accepted);
+        const DialogId other = dialogs.Open("options", [&](bool) { ++closed; });
+        dialogs.Close(other);
+        QCOMPARE(closed, 2);
+        QTest::qWait(10);
+        QCOMPARE(closed, 2);
+        std::rewind(errors);
+        char buffer[256] = {};
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, errors);
+        QVERIFY(std::string(buffer, n).starts_with("Zolv Warning!: Are you\nsure?\n"));
+        std::fclose(errors);
+    }
+};
+
+QTEST_GUILESS_MAIN(HeadlessTest)
+#include "HeadlessTest.moc"

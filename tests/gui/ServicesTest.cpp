@@ -1,0 +1,128 @@
+// ServicesTest.cpp: Qt dialogs, clipboard, sound and help.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <cstdint>
+#include <fstream>
+
+#include "QtDialogs.h"
+#include "QtServices.h"
+
+using namespace zolv;
+
+namespace {
+
+// A PCM wave file of `ms` milliseconds at 8000 bytes a second.
+void WriteWave(const std::string& path, int ms) {
+    const std::uint32_t rate = 8000, data = rate * std::uint32_t(ms) / 1000;
+    std::ofstream out(path, std::ios::binary);
+    auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i)));
+    };
+    auto le16 = [&](std::uint16_t v) {
+        out.put(char(v));
+        out.put(char(v >> 8));
+    };
+    out << "RIFF";
+    le32(36 + data);
+    out << "WAVEfmt ";
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(rate);
+    le32(rate);
+    le16(1);
+    le16(8);
+    out << "data";
+    le32(data);
+    out << std::string(data, '\x80');
+}
+
+}  // namespace
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aboutBoxShowsTheVersionAndReportsItsClosing() {
+        QtDialogs dialogs;
+        int closed = 0;
+        bool accepted = true;
+        const DialogId id = dialogs.Open("About", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        });
+        QVERIFY(bool(id));
+        QDialog* about = dialogs.Find(id);
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->findChild<QLabel*>("version")->text(), QString("<b>Zolv</b> version " ZOLV_VERSION));
+        dialogs.Close(id);
+        QCOMPARE(closed, 1);
+        QVERIFY(!accepted);
+        QVERIFY(!dialogs.Find(id));
+        dialogs.Close(id);  // gone: nothing
+        QCOMPARE(closed, 1);
+        QVERIFY(!dialogs.Open("no such dialog", nullptr));
+        QVERIFY(dialogs.Open("about", nullptr) != id);  // ids are never handed out twice
+    }
+
+    void clipboardUsesLineFeeds() {
+        QtClipboard clipboard;
+        clipboard.SetText("one\ntwo \xc3\xa9");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("one\ntwo \xc3\xa9"));
+        QGuiApplication::clipboard()->setText("a\r\nb\rc");
+        QCOMPARE(clipboard.Text(), std::string("a\nb\nc"));
+    }
+
+    void soundsPlayForTheLengthOfTheirFile() {
+        QTemporaryDir dir;
+        const std::string wave = (dir.path() + "/ding.wav").toStdString();
+        const std::string text = (dir.path() + "/notes.txt").toStdString();
+        WriteWave(wave, 150);
+        std::ofstream(text) << "not a sound";
+        QCOMPARE(QtSound::WaveDurationMs(wave), 150);
+        QCOMPARE(QtSound::WaveDurationMs(text), -1);
+        QCOMPARE(QtSound::WaveDurationMs(wave + ".missing"), -1);
+        QtSound sound;
+        QVERIFY(!sound.Play(text, SoundMode::Interrupt));
+        QVERIFY(sound.Play(wave, SoundMode::NoStop));
+        QVERIFY(sound.Playing());
+        QVERIFY(!sound.Play(wave, SoundMode::NoStop));  // does not cut into the one playing
+        QVERIFY(sound.Play(wave, SoundMode::Interrupt));
+        sound.Stop();
+        QVERIFY(!sound.Playing());
+        QVERIFY(sound.Play(wave, SoundMode::NoStop));
+        QTRY_VERIFY_WITH_TIMEOUT(!sound.Playing(), 2000);
+    }
+
+    void helpFindsPagesByContextAndKeyword() {
+        QtHelp help;
+        help.ShowContents();
+        QCOMPARE(help.Current(), QString("index.html"));
+        QVERIFY(help.Browser()->toPlainText().contains("Zolv Help"));
+        const struct {
+            const char* prefix;
+            bool found;
+            const char* page;
+        } keywords[] = {
+            {"jo", true, "commands.html#join"}, {"JOIN", true, "commands.html#join"},
+            {"q", true, "commands.html#query"}, {"zzz", false, "commands.html#query"},  // the page stays
+            {"", true, "keywords.html"},
+        };
+        for (const auto& k : keywords) {
+            QCOMPARE(help.ShowKeyword(k.prefix), k.found);
+            QCOMPARE(help.Current(), QString(k.page));
+        }
+        QVERIFY(help.ShowContext(19));
+        QCOMPARE(help.Current(), QString("commands.html"));
+        QVERIFY(help.Browser()->toPlainText().contains("/join #channel"));
+        QVERIFY(!help.ShowContext(4242));
+    }
+};
+
+QTEST_MAIN(ServicesTest)
+#include "ServicesTest.moc"
