@@ -1,135 +1,106 @@
-// main.cpp: the zolv program. Until the core object takes over, it runs on its
-// own: a status window that shows what is typed, and the frame's own commands.
+// main.cpp: the zolv program: one frame per user, the core on the Qt loop.
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
-#include <map>
+#include <cstdio>
+#include <string>
 #include <vector>
 
-#include "ChildView.h"
 #include "FrameWindow.h"
-#include "Menus.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
-#include "zolv/FrontEnd.h"
-
-namespace {
-
-using namespace zolv;
-
-// A small stand-in for the core: windows keep the lines typed into them.
-class StandaloneLink final : public CoreLink {
-public:
-    void Attach(QtUi& ui, QtDialogs& dialogs, QtHelp& help) {
-        this->ui = &ui;
-        this->dialogs = &dialogs;
-        this->help = &help;
-    }
-
-    void OpenStatus() {
-        ChildSpec spec{.kind = WindowKind::Status,
-                       .name = "Status Window",
-                       .className = "status",
-                       .title = "Status",
-                       .hasInputLine = true};
-        const WindowId id{1};
-        lines[id] = {"Zolv " ZOLV_VERSION " is running without its core: lines typed here are shown back."};
-        ui->CreateChild(id, spec);
-    }
-
-    void SubmitInput(WindowId id, const std::vector<std::string>& typed, bool) override {
-        for (const std::string& line : typed)
-            if (!line.empty()) lines[id].push_back(line);
-        ui->SetInputText(id, "");
-        ui->InvalidateText(id);
-    }
-    void InputEdited(WindowId, std::string_view text) override {
-        if (text.size() > 570) ui->Beep();
-    }
-    bool KeyDown(WindowId, Control, const KeyEvent& key) override {
-        if (key.key == Key::Function && key.function == 1) {
-            help->ShowContents();
-            return true;
-        }
-        return false;
-    }
-    void PaintText(WindowId id, Canvas& canvas, Rect area) override {
-        const Rgb white{255, 255, 255};
-        canvas.FillRect(area, white);
-        const TextMetrics& metrics = ui->Metrics(id);
-        const int height = metrics.Height() + 1;
-        int y = area.bottom - height - 1;
-        const auto& text = lines[id];
-        for (auto it = text.rbegin(); it != text.rend() && y > -height; ++it, y -= height)
-            canvas.DrawTextOpaque(2, y, Rect{2, y, area.right, y + height}, *it, Rgb{0x2d, 0x43, 0xa5}, white);
-    }
-    void PaintIcon(WindowId, Canvas&, Rect) override {}
-    void Scroll(WindowId, ScrollRequest, int) override {}
-    void MouseDown(WindowId, int, int) override {}
-    void MouseMove(WindowId, int, int, bool) override {}
-    void MouseUp(WindowId, int, int, bool) override {}
-    void DoubleClick(WindowId) override {}
-    void ContextMenu(WindowId, Control, int, int, bool) override {}
-    void FilesDropped(WindowId, Control, int, const std::vector<std::string>&, bool) override {}
-    void Resized(WindowId id, Size) override { ui->InvalidateText(id); }
-    void ShowStateChanged(WindowId, ShowState) override {}
-    void Activated(WindowId) override {}
-    bool CloseRequested(WindowId) override {
-        ui->Beep();  // the status window stays open
-        return false;
-    }
-    int ListRowCount(WindowId) const override { return 0; }
-    std::string ListRowText(WindowId, int) const override { return {}; }
-    void ListSelectionChanged(WindowId, const std::vector<int>&) override {}
-    void ListActivated(WindowId, int) override {}
-    void RunMenuCommand(int command) override {
-        switch (command) {
-            case kCmdExit:
-                ui->RequestFrameClose();
-                break;
-            case kCmdTile:
-                ui->Arrange(Arrangement::Tile);
-                break;
-            case kCmdCascade:
-                ui->Arrange(Arrangement::Cascade);
-                break;
-            case kCmdArrangeIcons:
-                ui->Arrange(Arrangement::ArrangeIcons);
-                break;
-            case kCmdHelpContents:
-                help->ShowContents();
-                break;
-            case kCmdAbout:
-                dialogs->Open("about", nullptr);
-                break;
-            default:
-                ui->Beep();
-                break;
-        }
-    }
-    std::vector<MenuItem> HelpMenuAdditions() override { return {}; }
-    void FrameActivated(bool) override {}
-    bool FrameCloseRequested() override { return true; }
-
-private:
-    QtUi* ui = nullptr;
-    QtDialogs* dialogs = nullptr;
-    QtHelp* help = nullptr;
-    std::map<WindowId, std::vector<std::string>> lines;
-};
-
-}  // namespace
+#include "shell/CommandLine.h"
+#include "shell/Zolv.h"
+#include "zolv/qt/InstanceGuard.h"
+#include "zolv/qt/QtPlatformParts.h"
+#include "zolv/qt/SignalWatcher.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("zolv");
     QApplication::setQuitOnLastWindowClosed(false);
-    StandaloneLink link;
-    QtUi ui(link);
-    QtDialogs dialogs(&ui.Frame());
-    QtHelp help;
-    link.Attach(ui, dialogs, help);
-    ui.ShowFrame(Placement{});
-    link.OpenStatus();
-    return app.exec();
+
+    // A second start only brings the running frame to the front.
+    zolv::qt::InstanceGuard guard;
+    zolv::QtUi* raiseTarget = nullptr;
+    if (!guard.TryBecomePrimary([&raiseTarget] {
+            if (raiseTarget) raiseTarget->RaiseFrame();
+        }))
+        return 0;
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    zolv::StartupOptions startup = zolv::ParseCommandLine(arguments);
+    for (const std::string& warning : startup.warnings) std::fprintf(stderr, "zolv: %s\n", warning.c_str());
+
+    zolv::qt::QtPlatformParts parts;
+    // The core needs the Ui before it exists and the Ui talks to the core:
+    // the link forwards to the core once it is made.
+    std::unique_ptr<zolv::Zolv> core;
+    class Link final : public zolv::CoreLink {
+    public:
+        std::unique_ptr<zolv::Zolv>* core = nullptr;
+        zolv::Zolv& c() const { return **core; }
+        void SubmitInput(zolv::WindowId id, const std::vector<std::string>& l, bool p) override {
+            c().SubmitInput(id, l, p);
+        }
+        void InputEdited(zolv::WindowId id, std::string_view t) override { c().InputEdited(id, t); }
+        bool KeyDown(zolv::WindowId id, zolv::Control f, const zolv::KeyEvent& k) override {
+            return c().KeyDown(id, f, k);
+        }
+        void PaintText(zolv::WindowId id, zolv::Canvas& cv, zolv::Rect a) override { c().PaintText(id, cv, a); }
+        void PaintIcon(zolv::WindowId id, zolv::Canvas& cv, zolv::Rect a) override { c().PaintIcon(id, cv, a); }
+        void Scroll(zolv::WindowId id, zolv::ScrollRequest r, int t) override { c().Scroll(id, r, t); }
+        void MouseDown(zolv::WindowId id, int x, int y) override { c().MouseDown(id, x, y); }
+        void MouseMove(zolv::WindowId id, int x, int y, bool b) override { c().MouseMove(id, x, y, b); }
+        void MouseUp(zolv::WindowId id, int x, int y, bool s) override { c().MouseUp(id, x, y, s); }
+        void DoubleClick(zolv::WindowId id) override { c().DoubleClick(id); }
+        void ContextMenu(zolv::WindowId id, zolv::Control w, int x, int y, bool k) override {
+            c().ContextMenu(id, w, x, y, k);
+        }
+        void FilesDropped(zolv::WindowId id, zolv::Control w, int r, const std::vector<std::string>& p,
+                          bool s) override {
+            c().FilesDropped(id, w, r, p, s);
+        }
+        void Resized(zolv::WindowId id, zolv::Size s) override { c().Resized(id, s); }
+        void ShowStateChanged(zolv::WindowId id, zolv::ShowState s) override { c().ShowStateChanged(id, s); }
+        void Activated(zolv::WindowId id) override { c().Activated(id); }
+        bool CloseRequested(zolv::WindowId id) override { return c().CloseRequested(id); }
+        int ListRowCount(zolv::WindowId id) const override { return c().ListRowCount(id); }
+        std::string ListRowText(zolv::WindowId id, int r) const override { return c().ListRowText(id, r); }
+        void ListSelectionChanged(zolv::WindowId id, const std::vector<int>& r) override {
+            c().ListSelectionChanged(id, r);
+        }
+        void ListActivated(zolv::WindowId id, int r) override { c().ListActivated(id, r); }
+        void RunMenuCommand(int command) override { c().RunMenuCommand(command); }
+        std::vector<zolv::MenuItem> HelpMenuAdditions() override { return c().HelpMenuAdditions(); }
+        void FrameActivated(bool a) override { c().FrameActivated(a); }
+        bool FrameCloseRequested() override { return c().FrameCloseRequested(); }
+    } link;
+    link.core = &core;
+
+    zolv::QtUi ui(link);
+    raiseTarget = &ui;
+    zolv::QtDialogs dialogs(&ui.Frame());
+    zolv::QtClipboard clipboard;
+    zolv::QtSound sound;
+    zolv::QtHelp help;
+    zolv::Platform platform = parts.MakePlatform(ui, dialogs, clipboard, sound, help);
+    core = std::make_unique<zolv::Zolv>(platform, std::move(startup));
+
+    // A signal or the desktop session ending closes without the questions,
+    // so that nothing is lost.
+    auto closeQuietly = [&core] {
+        if (core->CloseFrame(zolv::CloseMode::NoQuestions)) QCoreApplication::quit();
+    };
+    zolv::qt::SignalWatcher signalWatcher([closeQuietly](int) { closeQuietly(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [closeQuietly](QSessionManager&) { closeQuietly(); });
+
+    ui.ShowFrame(zolv::Placement{});
+    core->Start();
+    const int code = app.exec();
+    core.reset();
+    return code;
 }

@@ -38,7 +38,7 @@ def wait_for_port(port, timeout=DEFAULT_TIMEOUT):
 class Ngircd:
     """ngircd with its own configuration in a temporary folder."""
 
-    def __init__(self, port=None, name="irc.zolv.test"):
+    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300):
         if shutil.which("ngircd") is None and not os.path.exists("/usr/sbin/ngircd"):
             raise RuntimeError("ngircd is not installed (scripts/setup installs it)")
         self.port = port or free_port()
@@ -55,7 +55,8 @@ class Ngircd:
                 f"Ports = {self.port}\n"
                 'MotdPhrase = "Zolv test server"\n'
                 "AdminInfo1 = Zolv tests\nAdminInfo2 = loopback\nAdminEMail = tests@zolv.invalid\n"
-                "[Limits]\nMaxConnectionsIP = 0\nMaxJoins = 50\nPingTimeout = 300\nPongTimeout = 60\n"
+                "[Limits]\nMaxConnectionsIP = 0\nMaxJoins = 50\n"
+                f"PingTimeout = {ping_timeout}\nPongTimeout = 60\n"
                 "[Options]\nIdent = no\nDNS = no\nPAM = no\nRequireAuthPing = no\n"
             )
         os.chmod(self.conf, 0o644)

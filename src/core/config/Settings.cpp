@@ -295,10 +295,9 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
         s.anick = config.Read("Zolv", "anick", "", 100);
     }
     if (auto host = config.Read("Zolv", "host"); !host.empty())
-        s.host = ParseServerEntry(host);
+        s.servers.current = ParseServerEntry(host);
     else
-        s.host = ServerEntry{};
-    s.servers.current = s.host;
+        s.servers.current = ServerEntry{};
 
     // 3
     s.localHost = config.Read("Local", "local", "", 100);
@@ -457,7 +456,8 @@ Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s, const S
         Put(out, config, "Zolv", "email", s.email);
         Put(out, config, "Zolv", "nick", s.nick);
         Put(out, config, "Zolv", "anick", s.anick);
-        if (!s.host.Empty()) Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.host), secrets));
+        if (!s.servers.current.Empty())
+            Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.servers.current), secrets));
         StringList stored;
         for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text, secrets), item.tag);
         out.Take(WriteListSection(config, stored, "Servers", "sv"));

@@ -91,7 +91,7 @@ struct Settings {
     std::string email;
     std::string nick;
     std::string anick;  // alternate nick
-    ServerEntry host;   // the last server used, with its password when known
+    // [Zolv] host, the last server used, is servers.current.
 
     // [Local]
     std::string localHost;

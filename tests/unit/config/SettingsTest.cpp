@@ -70,7 +70,7 @@ TEST_F(SettingsTest, ReadsEachGroup) {
         "[DDE]\nServiceName=Other\nServerStatus=off\n");
     EXPECT_EQ(s.user, "Bob B");
     EXPECT_EQ(s.anick, "bob_");
-    EXPECT_EQ(s.host, (ServerEntry{"EFnet", "irc.ef.net", 6668, "pw", "ef"}));
+    EXPECT_EQ(s.servers.current, (ServerEntry{"EFnet", "irc.ef.net", 6668, "pw", "ef"}));
     EXPECT_EQ(s.longIp, 167772162u);
     EXPECT_TRUE(s.identActive);
     EXPECT_TRUE(s.IdentServerOn());
@@ -172,7 +172,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     s.localHost = "me";
     s.notify = StringList{"friend", "", "+other NOTE: hi"};
     s.servers.entries = StringList{"ASERVER:irc.a:6667GROUP:g"};
-    s.host = ParseServerEntry("ASERVER:irc.a:6667GROUP:g");
+    s.servers.current = ParseServerEntry("ASERVER:irc.a:6667GROUP:g");
     s.options4[0] = 1000;
     s.dirs.logDir = dir / "missing-logs";
     const auto before = std::filesystem::last_write_time(ini);
@@ -195,7 +195,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_EQ(back.options4[0], 1000);
     EXPECT_EQ(back.notify.Texts(), (std::vector<std::string>{"friend", "+other NOTE: hi"}));
     EXPECT_EQ(back.servers.entries, s.servers.entries);
-    EXPECT_EQ(back.host, s.host);
+    EXPECT_EQ(back.servers.current, s.servers.current);
     EXPECT_EQ(back.files.aliases, s.files.aliases);
 
     s.lineSeparator = "";
@@ -207,7 +207,7 @@ TEST_F(SettingsTest, PasswordsNeverWrittenInTheClear) {
     Settings s = Load(
         "[Zolv]\nhost=ASERVER:irc.a:6667:hostpw\n[Servers]\nsv0=ASERVER:irc.a:6667:hostpwGROUP:g\n"
         "sv1=BSERVER:irc.b:6667\n[Socks]\nEnabled=yes\nPassword=sockspw\n");
-    EXPECT_EQ(s.host.password, "hostpw");  // a clear value is still read
+    EXPECT_EQ(s.servers.current.password, "hostpw");  // a clear value is still read
     std::map<std::string, std::string> stored;
     const SecretSink store{true, [&](std::string key, std::string secret) { stored[key] = secret; }};
     EXPECT_TRUE(SaveAll(config, s, store).empty());
@@ -217,9 +217,9 @@ TEST_F(SettingsTest, PasswordsNeverWrittenInTheClear) {
     EXPECT_EQ(text.find("sockspw"), std::string::npos) << text;
     EXPECT_NE(text.find("sv0=ASERVER:irc.a:6667GROUP:g\n"), std::string::npos) << text;
     EXPECT_NE(text.find("sv1=BSERVER:irc.b:6667\n"), std::string::npos) << text;  // untouched byte for byte
-    EXPECT_EQ(stored[ServerSecretKey(s.host)], "hostpw");
+    EXPECT_EQ(stored[ServerSecretKey(s.servers.current)], "hostpw");
     EXPECT_EQ(stored[SocksSecretKey()], "sockspw");
-    EXPECT_EQ(s.host.password, "hostpw");  // still known for this run
+    EXPECT_EQ(s.servers.current.password, "hostpw");  // still known for this run
 
     // Without a store: kept in memory only.
     Settings t = LoadFresh();

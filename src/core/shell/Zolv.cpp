@@ -1,0 +1,677 @@
+// Zolv.cpp: start-up, the wiring between the subsystems, the tick, menu
+// commands and the close of the frame with its shut-down sequence.
+#include "shell/Zolv.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "zolv/util/Ascii.h"
+
+namespace zolv {
+namespace {
+
+constexpr std::string_view kTextUnableToDisplay = "Unable to display dialog";
+constexpr std::string_view kTextDccWarning = "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
+constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
+constexpr std::size_t kMaxTypedLine = 650;
+constexpr int kSeparatorColour = 1;
+
+std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
+
+std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
+    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(), HomeOf(env));
+}
+
+PrintAttributes AttributesOf(const PrintOptions& options) {
+    PrintAttributes a;
+    a.wrapColumns = options.wrapToWidth ? 0 : 85;
+    a.indent = options.indent;
+    a.beepRequest = options.beep;
+    a.highlightable = options.highlight;
+    return a;
+}
+
+// The [Windows] keys other than "main": read once at start-up, kept in
+// memory while the program runs and written back with the other settings.
+class SettingsPlacements final : public PlacementStore {
+public:
+    void Load(ConfigFile& config) {
+        for (const std::string& key : config.KeyNames("Windows")) {
+            if (EqualsNoCase(key, "main")) continue;
+            WindowPlacement p;
+            const std::string value = config.Read("Windows", key);
+            int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
+            std::size_t pos = 0;
+            for (int* field : fields) {
+                if (pos > value.size()) break;
+                *field = std::atoi(value.c_str() + pos);
+                const auto comma = value.find(',', pos);
+                pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
+            }
+            placements[key] = p;
+        }
+    }
+    void Save(ConfigFile& config) const {
+        for (const auto& [key, p] : placements) {
+            const std::string value = std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) +
+                                      "," + std::to_string(p.height) + "," + std::to_string(p.state);
+            (void)config.Write("Windows", key, value);
+        }
+    }
+    WindowPlacement Read(std::string_view key) const override {
+        const auto it = placements.find(key);
+        return it == placements.end() ? WindowPlacement{} : it->second;
+    }
+    void Store(std::string_view key, const WindowPlacement& placement) override {
+        placements[std::string(key)] = placement;
+    }
+
+private:
+    std::map<std::string, WindowPlacement, LessNoCase> placements;
+};
+
+}  // namespace
+
+// What the subsystems ask of each other, answered from the one object that
+// owns them all.
+class Zolv::Adapters final : public ProtocolWindows,
+                             public ScriptHost,
+                             public WindowCloseHooks,
+                             public OutputHooks {
+public:
+    explicit Adapters(Zolv& core) : core(core) {}
+
+    SettingsPlacements placements;
+    std::uint64_t randomState = 0x9E3779B97F4A7C15ull;
+
+    // ProtocolWindows.
+    WindowId StatusWindow() const override { return core.windows.StatusWindow(); }
+    WindowId ActiveWindow() const override { return core.windows.ActiveWindow(); }
+    WindowId FindWindowByName(std::string_view name) const override {
+        const WindowRecord* record = core.windows.FindWindowByName(name);
+        return record ? record->id : WindowId{};
+    }
+    WindowId OpenWindow(std::string_view name, bool minimised) override {
+        if (minimised) core.windows.autoJoinOnInvite = std::string(name);
+        const WindowId id = core.windows.OpenWindow(name, kOpenNormal);
+        const WindowRecord* record = core.windows.FindWindowRecord(id);
+        if (record && record->kind == WindowKind::Channel) {
+            auto state = std::make_unique<ChannelState>();
+            state->nicks.AttachTo(core.platform.ui, id);
+            core.channels[id] = std::move(state);
+        }
+        return id;
+    }
+    void CloseWindow(WindowId window) override { core.CloseWindow(window); }
+    WindowKind KindOf(WindowId window) const override {
+        const WindowRecord* record = core.windows.FindWindowRecord(window);
+        return record ? record->kind : WindowKind::Unset;
+    }
+    std::string NameOf(WindowId window) const override {
+        const WindowRecord* record = core.windows.FindWindowRecord(window);
+        return record ? record->name : std::string{};
+    }
+    void RenameWindow(WindowId window, std::string_view name) override {
+        WindowRecord* record = core.windows.FindWindowRecord(window);
+        if (!record) return;
+        record->name = std::string(name);
+        core.platform.ui.SetTitle(window, name);
+    }
+    void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
+    ChannelState* Channel(WindowId window) override { return core.Channel(window); }
+    std::vector<WindowId> ChannelWindows() const override {
+        std::vector<WindowId> out;
+        for (const WindowRecord& record : core.windows)
+            if (record.kind == WindowKind::Channel) out.push_back(record.id);
+        return out;
+    }
+    void PrintText(WindowId window, std::string_view text, int colour, const PrintOptions& options) override {
+        core.windows.PrintText(window, text, colour, AttributesOf(options));
+    }
+    void PrintSeparator(WindowId window) override { core.windows.PrintSeparator(window, kSeparatorColour); }
+    void BringToTop(WindowId window) override {
+        if (core.platform.ui.GetShowState(window) == ShowState::Minimised)
+            core.platform.ui.SetShowState(window, ShowState::Normal);
+        core.platform.ui.Activate(window);
+        core.windows.SetActiveWindow(window);
+    }
+    void SetInputEnabled(WindowId window, bool enabled) override {
+        if (WindowRecord* record = core.windows.FindWindowRecord(window)) record->rejoining = !enabled;
+        core.platform.ui.SetInputEnabled(window, enabled);
+    }
+    void FocusInput(WindowId window) override { core.platform.ui.FocusInput(window); }
+
+    // ScriptHost.
+    void Print(WindowId window, std::string_view text, int colour) override {
+        core.windows.PrintLine(window ? window : core.windows.StatusWindow(), text, colour);
+    }
+    void SendServerLine(std::string_view line, bool counted) override {
+        core.connection.SendServerLine(line, counted ? Counted::Yes : Counted::No);
+    }
+    bool ServerConnected() const override { return core.connection.HasSocket() && core.connection.Connected(); }
+    std::string OwnNick() const override { return core.connection.Nick(); }
+    std::string ServerName() const override { return core.connection.ServerName(); }
+    int ServerPort() const override { return core.settings.servers.current.port; }
+    void Beep() override { core.platform.ui.Beep(); }
+    void RequestExit() override {
+        core.platform.poster.Post([life = std::weak_ptr<char>(core.lifeToken), this] {
+            if (life.expired()) return;
+            core.platform.ui.RequestFrameClose();
+        });
+    }
+    std::size_t WindowCount() const override { return core.windows.size(); }
+    WindowId WindowAt(std::size_t index) const override {
+        std::size_t i = 0;
+        for (const WindowRecord& record : core.windows)
+            if (i++ == index) return record.id;
+        return {};
+    }
+    WindowId FindWindow(std::string_view name) const override { return FindWindowByName(name); }
+    std::string WindowName(WindowId window) const override { return NameOf(window); }
+    std::size_t MemberCount(WindowId channel) const override {
+        const auto it = core.channels.find(channel);
+        return it == core.channels.end() ? 0 : it->second->nicks.Size();
+    }
+    ChannelMember Member(WindowId channel, std::size_t index) const override {
+        ChannelMember member;
+        const auto it = core.channels.find(channel);
+        if (it == core.channels.end() || index >= it->second->nicks.Size()) return member;
+        const auto& entry = it->second->nicks.At(index);
+        member.nick = entry.nick;
+        member.op = entry.rank == NickRank::Operator;
+        member.voice = entry.rank == NickRank::Voiced;
+        const auto sel = core.listSelections.find(channel);
+        if (sel != core.listSelections.end())
+            member.selected = std::find(sel->second.begin(), sel->second.end(), int(index)) != sel->second.end();
+        return member;
+    }
+    char CommandChar() const override { return core.settings.commandChar; }
+    int MaxDepth() const override { return core.settings.options6[10]; }
+    void SetMaxDepth(int depth) override { core.settings.options6[10] = std::clamp(depth, 1, 100); }
+    std::string BaseDirectory() const override { return core.settings.baseDirectory; }
+    std::string GetDirectory() const override { return core.settings.dirs.getDir; }
+    std::string LogDirectory() const override { return core.settings.dirs.logDir; }
+    std::string WaveDirectory() const override { return core.settings.dirs.wavesDir; }
+    const Clock& GetClock() const override { return core.platform.clock; }
+    int RandomInt(int low, int high) override {
+        // xorshift64*: scripts need variety, not secrecy; seeded from the clock.
+        randomState ^= randomState >> 12;
+        randomState ^= randomState << 25;
+        randomState ^= randomState >> 27;
+        const std::uint64_t r = randomState * 2685821657736338717ull;
+        const std::uint64_t span = std::uint64_t(std::int64_t(high) - low) + 1;
+        return low + int(r % span);
+    }
+    std::optional<std::string> AskText(std::string_view prompt) override {
+        return core.platform.dialogs.AskText(prompt, kProgramName, {});
+    }
+    bool BreakChordHeld() const override { return core.platform.ui.BreakChordHeld(); }
+    bool Away() const override { return core.dispatcher.Away(); }
+    std::string ClipboardText() const override { return core.platform.clipboard.Text(); }
+    std::string LocalHostName() const override { return core.connection.LocalHost().name; }
+    std::string LocalIp() const override { return core.connection.LocalHost().dotted; }
+    std::string LastMessageSender() const override {
+        const auto& senders = core.dispatcher.LastPrivateSenders();
+        return senders.empty() ? std::string{} : senders.back();
+    }
+    bool OpenCommandHelp(std::string_view command, std::string_view key) override {
+        return core.platform.help.ShowKeyword(key.empty() ? command : key);
+    }
+
+    // WindowCloseHooks (ServerConnected is shared with ScriptHost).
+    void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+
+    // OutputHooks.
+    bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
+
+private:
+    Zolv& core;
+};
+
+Zolv::Zolv(Platform& platform, StartupOptions startupOptions)
+    : platform(platform),
+      startup(std::move(startupOptions)),
+      config(platform.env.BaseDirectory(), SettingsPathFor(platform.env, startup), HomeOf(platform.env)),
+      adapters(std::make_unique<Adapters>(*this)),
+      windows(platform, settings),
+      connection(platform, settings),
+      protocolServer(connection),
+      dispatcher(platform, settings, *adapters, protocolServer),
+      interpreter(*adapters) {
+    settings.baseDirectory = platform.env.BaseDirectory();
+    settings.settingsPath = SettingsPathFor(platform.env, startup);
+    adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
+    windows.SetCloseHooks(adapters.get());
+    windows.SetOutputHooks(adapters.get());
+    windows.SetPlacementStore(&adapters->placements);
+    WireConnection();
+}
+
+Zolv::~Zolv() {
+    if (tickTimer) platform.timers.Stop(tickTimer);
+    if (beepTimer) platform.timers.Stop(beepTimer);
+    windows.SetCloseHooks(nullptr);
+    windows.SetOutputHooks(nullptr);
+}
+
+void Zolv::WireConnection() {
+    ConnectionHooks& hooks = connection.Hooks();
+    hooks.serverLine = [this](std::string_view line) { dispatcher.DispatchServerLine(line); };
+    hooks.print = [this](WindowId window, std::string_view text, int colour) {
+        windows.PrintLine(window ? window : windows.StatusWindow(), text, colour);
+    };
+    hooks.statusWindow = [this] { return windows.StatusWindow(); };
+    hooks.runCommand = [this](WindowId window, std::string_view line) {
+        interpreter.RunCommandLine(window ? window : windows.StatusWindow(), line, RunMode::Script);
+    };
+    hooks.openSetup = [this] {
+        setupFirstPage = true;
+        RunMenuCommand(kCmdSetup);
+    };
+    hooks.resetForConnect = [this] { dispatcher.ResetForConnect(); };
+    hooks.established = [this] { dispatcher.OnEstablished(); };
+    hooks.statusCaption = [this](std::string_view caption) {
+        if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
+    };
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.onlineTime = [this]() -> std::optional<std::pair<int, int>> {
+        if (!settings.options2[2]) return std::nullopt;
+        return std::pair{int(settings.options2[4]), int(settings.options2[5])};
+    };
+    hooks.onlineTimerConnected = [this] {
+        onlineLastUpdate = platform.clock.Now();
+        if (settings.options2[2] && settings.options2[3] == 0)
+            settings.options2[4] = settings.options2[5] = settings.options2[6] = 0;
+    };
+    hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
+    hooks.userModeText = [this] { return dispatcher.UserModeText(); };
+}
+
+ChannelState* Zolv::Channel(WindowId window) {
+    const auto it = channels.find(window);
+    return it == channels.end() ? nullptr : it->second.get();
+}
+
+void Zolv::PostMenuCommand(int command) {
+    platform.poster.Post([life = std::weak_ptr<char>(lifeToken), this, command] {
+        if (!life.expired() && !ended) RunMenuCommand(command);
+    });
+}
+
+bool Zolv::TakeSetupFirstPageRequest() { return std::exchange(setupFirstPage, false); }
+
+void Zolv::PrintStatus(std::string_view text, int colour) { windows.PrintLine(windows.StatusWindow(), text, colour); }
+
+bool Zolv::IdentityComplete() const {
+    const ServerEntry& server = settings.servers.current;
+    return !settings.user.empty() && !settings.email.empty() && !settings.nick.empty() && !server.host.empty() &&
+           server.port > 0;
+}
+
+void Zolv::Start() {
+    if (started) return;
+    started = true;
+
+    LoadHooks load;
+    load.nickFromCommandLine = !startup.nick.empty();
+    if (load.nickFromCommandLine) {
+        settings.nick = startup.nick;
+        settings.anick = startup.alternateNick;
+    }
+    std::vector<Error> problems = LoadSettings(config, settings, load);
+    if (startup.server) {
+        // The command line's server is the current one for this run: it is
+        // what start-up connects to and what is saved as the last server.
+        ServerEntry entry = ParseServerEntry(*startup.server);
+        if (entry.port <= 0) entry.port = 6667;
+        settings.servers.current = entry;
+    }
+    pendingJoins = startup.startupChannel;
+    adapters->placements.Load(config);
+    LoadSecrets();
+
+    windows.OpenWindow(kStatusWindowName, kOpenNormal);
+    std::string title(kProgramName);
+    if (!settings.aptitle.empty()) title += " " + settings.aptitle;
+    platform.ui.SetFrameTitle(title);
+    for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
+    for (const Error& problem : problems) PrintStatus(problem.text, 3);
+
+    connection.SetWinsockReady(true);
+    tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
+    onlineLastUpdate = platform.clock.Now();
+
+    // The start-up connection step runs from the loop, after the frame is up.
+    if (settings.options[0] || startup.connectAtStart) {
+        if (IdentityComplete()) {
+            PostMenuCommand(kCmdConnect);
+        } else {
+            platform.ui.Beep();
+            setupFirstPage = true;
+            PostMenuCommand(kCmdSetup);
+            return;
+        }
+    }
+    if (settings.options3[1]) PostMenuCommand(kCmdSetup);
+}
+
+void Zolv::LoadSecrets() {
+    if (!platform.credentials.Available()) return;
+    auto fill = [this](ServerEntry* entry) {
+        if (!entry->password.empty()) return;
+        const std::string key = ServerSecretKey(*entry);
+        const std::string description = entry->description;
+        platform.credentials.Load(key, [this, description](std::optional<std::string> secret) {
+            if (!secret) return;
+            auto& current = settings.servers.current;
+            if (EqualsNoCase(current.description, description) && current.password.empty()) current.password = *secret;
+        });
+    };
+    fill(&settings.servers.current);
+    if (settings.socks.password.empty()) {
+        platform.credentials.Load(SocksSecretKey(), [this](std::optional<std::string> secret) {
+            if (secret && settings.socks.password.empty()) settings.socks.password = *secret;
+        });
+    }
+}
+
+void Zolv::StoreSecret(std::string key, std::string secret) {
+    if (secret.empty()) {
+        platform.credentials.Remove(key, [](bool) {});
+    } else {
+        platform.credentials.Store(key, secret, [](bool) {});
+    }
+}
+
+void Zolv::OnSecondTick() {
+    // A message box opened by the previous tick runs a nested loop that can
+    // deliver this tick; running the countdowns again would fire them twice.
+    if (inTick) return;
+    inTick = true;
+
+    // Timed ignores: the ignore list comes with the remote lists.
+    connection.OnSecondTick();
+    // Identd life: the identd server comes with the small services.
+    if (requestCooldown > 0) --requestCooldown;
+    // DCC dialogs, transfers and file servers come with DCC.
+    if (connection.Registered()) {
+        // Timed bans come with the channel commands.
+        dispatcher.OnSecondTick();
+        // Command timers come with /timer.
+        connection.TickFloodCheck();
+        TickOnlineTimer();
+        // The notify check comes with the notify list.
+    }
+    inTick = false;
+}
+
+void Zolv::TickOnlineTimer() {
+    const std::int64_t now = platform.clock.Now();
+    const std::int64_t elapsed = now - onlineLastUpdate;
+    onlineLastUpdate = now;
+    if (!settings.options2[2] || elapsed <= 0) return;
+    auto& hours = settings.options2[4];
+    auto& minutes = settings.options2[5];
+    auto& seconds = settings.options2[6];
+    std::int64_t total = seconds + elapsed;
+    const std::int64_t carriedMinutes = total / 60;
+    seconds = std::int32_t(total % 60);
+    if (carriedMinutes == 0) return;
+    total = minutes + carriedMinutes;
+    minutes = std::int32_t(total % 60);
+    hours = std::int32_t(std::min<std::int64_t>(hours + total / 60, 32767));
+    connection.UpdateStatusCaption(true);
+}
+
+void Zolv::StartBeepSequence(int count) {
+    if (count <= 0) return;
+    if (beepTimer) platform.timers.Stop(beepTimer);
+    beepsLeft = count;
+    const int delay = std::max(0, int(settings.options2[1]));
+    beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
+        platform.ui.Beep();
+        if (--beepsLeft <= 0) {
+            platform.timers.Stop(beepTimer);
+            beepTimer = {};
+        }
+    });
+}
+
+bool Zolv::CloseWindow(WindowId window) {
+    if (ChannelState* state = Channel(window)) {
+        if (WindowRecord* record = windows.FindWindowRecord(window)) record->parted = record->parted || state->parted;
+    }
+    if (!windows.QueryCloseWindow(window)) return false;
+    channels.erase(window);
+    listSelections.erase(window);
+    return true;
+}
+
+void Zolv::TypeLine(WindowId window, std::string_view line, bool plainText) {
+    if (!windows.FindWindowRecord(window)) window = windows.StatusWindow();
+    std::string text(line.substr(0, kMaxTypedLine));
+    if (WindowRecord* record = windows.FindWindowRecord(window)) record->inputHistory.Add(text);
+    interpreter.RunCommandLine(window, text, plainText ? RunMode::PlainText : RunMode::Typed);
+}
+
+void Zolv::SubmitInput(WindowId id, const std::vector<std::string>& lines, bool plainText) {
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        TypeLine(id, line, plainText);
+        if (!windows.FindWindowRecord(id) || ended) return;  // the line closed its window or the program
+    }
+}
+
+void Zolv::InputEdited(WindowId, std::string_view) {}
+
+bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) {
+    if (focus != Control::InputLine) return false;
+    if (key.key == Key::Up) {
+        windows.HistoryPrevious(id);
+        return true;
+    }
+    if (key.key == Key::Down) {
+        windows.HistoryNext(id);
+        return true;
+    }
+    return false;
+}
+
+void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
+    windows.EraseBackground(canvas, area);
+    windows.PaintTextArea(id, canvas);
+}
+
+void Zolv::PaintIcon(WindowId id, Canvas& canvas, Rect area) { windows.PaintActivityMark(id, canvas, area); }
+
+void Zolv::Scroll(WindowId id, ScrollRequest request, int thumbPosition) {
+    windows.ScrollText(id, request, thumbPosition);
+}
+
+void Zolv::MouseDown(WindowId id, int x, int y) { windows.MouseDown(id, x, y); }
+void Zolv::MouseMove(WindowId id, int x, int y, bool leftButtonHeld) { windows.MouseMove(id, x, y, leftButtonHeld); }
+void Zolv::MouseUp(WindowId id, int x, int y, bool shiftHeld) { windows.MouseUp(id, x, y, shiftHeld); }
+
+void Zolv::RunClickCommand(WindowId window, std::string_view command, std::string_view parameters) {
+    windows.EndSelection();
+    if (command.empty()) return;
+    interpreter.RunCommandLine(window, command, RunMode::Script, parameters);
+}
+
+void Zolv::DoubleClick(WindowId id) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    if (!record) return;
+    switch (record->kind) {
+        case WindowKind::Status: RunClickCommand(id, settings.clicks.status, {}); break;
+        case WindowKind::Query: RunClickCommand(id, settings.clicks.query, record->name); break;
+        case WindowKind::Channel: RunClickCommand(id, settings.clicks.channel, record->name); break;
+        default: break;
+    }
+}
+
+void Zolv::ContextMenu(WindowId, Control, int, int, bool) { windows.EndSelection(); }
+
+void Zolv::FilesDropped(WindowId, Control, int, const std::vector<std::string>&, bool) {}
+
+void Zolv::Resized(WindowId id, Size) { windows.OnResize(id); }
+
+void Zolv::ShowStateChanged(WindowId id, ShowState state) {
+    WindowRecord* record = windows.FindWindowRecord(id);
+    if (!record) return;
+    if (state != ShowState::Minimised) {
+        record->iconState = IconState::Nothing;
+        platform.ui.InvalidateIcon(id);
+        windows.OnResize(id);
+    }
+}
+
+void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
+
+bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
+
+int Zolv::ListRowCount(WindowId id) const {
+    const auto it = channels.find(id);
+    return it == channels.end() ? 0 : int(it->second->nicks.Size());
+}
+
+std::string Zolv::ListRowText(WindowId id, int row) const {
+    const auto it = channels.find(id);
+    if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
+    return it->second->nicks.MirrorText(std::size_t(row));
+}
+
+void Zolv::ListSelectionChanged(WindowId id, const std::vector<int>& rows) { listSelections[id] = rows; }
+
+void Zolv::ListActivated(WindowId id, int row) {
+    const auto it = channels.find(id);
+    if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return;
+    RunClickCommand(id, settings.clicks.nicklist, it->second->nicks.At(std::size_t(row)).nick);
+}
+
+std::string Zolv::HelpDirectory() const { return platform.env.ShareDirectory() + "help/"; }
+
+void Zolv::RunMenuCommand(int command) {
+    windows.EndSelection();
+    auto dialog = [this](std::string_view name) {
+        if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
+    };
+    switch (command) {
+        case kCmdConnect:
+            if (connection.HasSocket() || connection.Connecting() || connection.Connected()) {
+                connection.RequestDisconnect();
+            } else {
+                connection.StartConnect(true);
+            }
+            return;
+        case kCmdSetup: dialog("setup"); return;
+        case kCmdExit: platform.ui.RequestFrameClose(); return;
+        case kCmdHelpContents: platform.help.ShowContents(); return;
+        case kCmdAbout: dialog("about"); return;
+        case kCmdTile: platform.ui.Arrange(Arrangement::Tile); return;
+        case kCmdCascade: platform.ui.Arrange(Arrangement::Cascade); return;
+        case kCmdArrangeIcons: platform.ui.Arrange(Arrangement::ArrangeIcons); return;
+        default: break;
+    }
+    if (command >= kCmdHelpFirst && command <= kCmdHelpLast) {
+        const auto items = HelpMenuAdditions();
+        for (const MenuItem& item : items) {
+            if (item.command != command) continue;
+            std::string path = item.text;
+            if (path.ends_with(".txt")) {
+                if (!platform.launcher.Start("xdg-open", {settings.baseDirectory + path})) platform.ui.Beep();
+            } else {
+                if (!platform.help.ShowKeyword(path)) platform.ui.Beep();
+            }
+            return;
+        }
+    }
+    // Dialogs and commands of features still to come answer with a beep.
+    platform.ui.Beep();
+}
+
+std::vector<MenuItem> Zolv::HelpMenuAdditions() {
+    std::vector<MenuItem> items;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(HelpDirectory(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || name.size() < 6) continue;
+        if (!EqualsNoCase(std::string_view(name).substr(name.size() - 5), ".html")) continue;
+        if (EqualsNoCase(name, "zolv.html") || EqualsNoCase(name, "index.html")) continue;
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end(), LessNoCase{});
+    int command = kCmdHelpFirst;
+    for (const std::string& name : files) {
+        if (command >= kCmdHelpFirst + 20) break;
+        std::string text = ToLowerAscii(name);
+        text[0] = AsciiUpper(text[0]);
+        items.push_back({command++, text});
+    }
+    if (!items.empty()) items.push_back({0, {}});
+    bool any = false;
+    for (std::string_view extra : {"readme.txt", "versions.txt"}) {
+        if (std::filesystem::is_regular_file(settings.baseDirectory + std::string(extra), ec)) {
+            items.push_back({command++, std::string(extra)});
+            any = true;
+        }
+    }
+    if (any) items.push_back({0, {}});
+    return items;
+}
+
+void Zolv::FrameActivated(bool active) {
+    windows.EndSelection();
+    if (active) windows.OnFrameActivated();
+}
+
+bool Zolv::FrameCloseRequested() { return CloseFrame(CloseMode::Ask); }
+
+bool Zolv::CloseFrame(CloseMode mode) {
+    if (ended) return true;
+    if (mode == CloseMode::Ask && transfers && transfers->TransfersInProgress()) {
+        const Answer answer =
+            platform.dialogs.MessageBox(kTextDccWarning, kCaptionDccWarning, Buttons::YesNo, MessageIcon::Warning);
+        if (answer != Answer::Yes) return false;
+    }
+    if (connection.HasSocket() && connection.Registered()) connection.SendQuit();
+    if (beepTimer) platform.timers.Stop(beepTimer);
+    beepTimer = {};
+    if (tickTimer) platform.timers.Stop(tickTimer);
+    tickTimer = {};
+
+    // Every child but the status window; a close may open or close others.
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        WindowId victim;
+        for (const WindowRecord& record : windows)
+            if (record.id != windows.StatusWindow()) {
+                victim = record.id;
+                break;
+            }
+        if (!victim) break;
+        if (!CloseWindow(victim)) {
+            // A window that refuses (a list still filling) goes anyway at shut-down.
+            break;
+        }
+    }
+    connection.CloseServerConnection();
+    SaveEverything();
+    windows.CloseAll();
+    channels.clear();
+    ended = true;
+    return true;
+}
+
+void Zolv::SaveEverything() {
+    SecretSink secrets;
+    secrets.storeAvailable = platform.credentials.Available();
+    secrets.store = [this](std::string key, std::string secret) { StoreSecret(std::move(key), std::move(secret)); };
+    config.Begin();
+    std::vector<Error> problems = SaveAll(config, settings, secrets);
+    adapters->placements.Save(config);
+    if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    for (const Error& problem : problems) PrintStatus(problem.text, 3);
+}
+
+}  // namespace zolv

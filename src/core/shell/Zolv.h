@@ -1,0 +1,184 @@
+// Zolv.h: the program's core: owns every subsystem, wires them together and
+// answers the front end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
+#include "net/ServerConnection.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/ProtocolWindows.h"
+#include "script/CommandInterpreter.h"
+#include "shell/CommandLine.h"
+#include "ui/WindowList.h"
+#include "zolv/FrontEnd.h"
+#include "zolv/platform/Platform.h"
+
+namespace zolv {
+
+inline constexpr int kTimerSecondTick = 120;
+inline constexpr int kTimerBeep = 121;
+inline constexpr std::string_view kProgramName = "Zolv";
+
+// Menu command numbers the core acts on.
+enum MenuCommand : int {
+    kCmdConnect = 101,
+    kCmdSetup = 102,
+    kCmdOptions = 103,
+    kCmdExit = 104,
+    kCmdChannelFolder = 105,
+    kCmdChannelsListParameters = 106,
+    kCmdAliases = 107,
+    kCmdPopups = 108,
+    kCmdRemote = 109,
+    kCmdFinger = 111,
+    kCmdTimer = 112,
+    kCmdDccSend = 113,
+    kCmdDccChat = 114,
+    kCmdDccOptions = 115,
+    kCmdUrlList = 116,
+    kCmdNotifyList = 117,
+    kCmdTile = 118,
+    kCmdCascade = 119,
+    kCmdArrangeIcons = 120,
+    kCmdMdiOptions = 121,
+    kCmdHelpContents = 122,
+    kCmdAbout = 123,
+    kCmdHelpFirst = 210,
+    kCmdHelpLast = 230,
+};
+
+// How the frame's close runs: with its questions (the user closed it) or
+// without them (a signal, the session ending, the end of headless input).
+enum class CloseMode { Ask, NoQuestions };
+
+// The transfers that closing asks about. DCC fills it; until then nothing
+// is ever in progress.
+class TransferSessions {
+public:
+    virtual ~TransferSessions() = default;
+    virtual bool TransfersInProgress() const = 0;
+};
+
+class Zolv final : public CoreLink {
+public:
+    Zolv(Platform& platform, StartupOptions startup);
+    ~Zolv() override;
+    Zolv(const Zolv&) = delete;
+    Zolv& operator=(const Zolv&) = delete;
+
+    // Start-up once the frame exists: the settings, the status window, the
+    // frame title, the tick and the start-up connection step.
+    void Start();
+    // The frame's close: its questions (unless NoQuestions), exactly one QUIT
+    // when registered, every child closed, every setting and list saved.
+    // False when the user said no and everything runs on.
+    bool CloseFrame(CloseMode mode);
+    bool Ended() const { return ended; }
+
+    // A line entered into a window's input line (the headless front end
+    // types here too).
+    void TypeLine(WindowId window, std::string_view line, bool plainText);
+
+    Settings& GetSettings() { return settings; }
+    ConfigFile& Config() { return config; }
+    WindowList& Windows() { return windows; }
+    ServerConnection& Connection() { return connection; }
+    Dispatcher& GetDispatcher() { return dispatcher; }
+    CommandInterpreter& Interpreter() { return interpreter; }
+    const StartupOptions& Startup() const { return startup; }
+    // The channel state of a channel window, null for any other.
+    ChannelState* Channel(WindowId window);
+    void SetTransferSessions(TransferSessions* sessions) { transfers = sessions; }
+    // The Setup dialog opens on its first page when asked to by start-up or
+    // the connection; the front end reads and clears it.
+    bool TakeSetupFirstPageRequest();
+
+    // The one-second tick (timer 120).
+    void OnSecondTick();
+    // The event beep: `count` beeps spaced by the beep delay (timer 121).
+    void StartBeepSequence(int count);
+    bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
+
+    // CoreLink.
+    void SubmitInput(WindowId id, const std::vector<std::string>& lines, bool plainText) override;
+    void InputEdited(WindowId id, std::string_view text) override;
+    bool KeyDown(WindowId id, Control focus, const KeyEvent& key) override;
+    void PaintText(WindowId id, Canvas& canvas, Rect area) override;
+    void PaintIcon(WindowId id, Canvas& canvas, Rect area) override;
+    void Scroll(WindowId id, ScrollRequest request, int thumbPosition) override;
+    void MouseDown(WindowId id, int x, int y) override;
+    void MouseMove(WindowId id, int x, int y, bool leftButtonHeld) override;
+    void MouseUp(WindowId id, int x, int y, bool shiftHeld) override;
+    void DoubleClick(WindowId id) override;
+    void ContextMenu(WindowId id, Control where, int x, int y, bool byKey) override;
+    void FilesDropped(WindowId id, Control where, int row, const std::vector<std::string>& paths,
+                      bool shiftHeld) override;
+    void Resized(WindowId id, Size clientSize) override;
+    void ShowStateChanged(WindowId id, ShowState state) override;
+    void Activated(WindowId id) override;
+    bool CloseRequested(WindowId id) override;
+    int ListRowCount(WindowId id) const override;
+    std::string ListRowText(WindowId id, int row) const override;
+    void ListSelectionChanged(WindowId id, const std::vector<int>& rows) override;
+    void ListActivated(WindowId id, int row) override;
+    void RunMenuCommand(int command) override;
+    std::vector<MenuItem> HelpMenuAdditions() override;
+    void FrameActivated(bool active) override;
+    bool FrameCloseRequested() override;
+
+private:
+    class Adapters;
+    friend class Adapters;
+
+    void WireConnection();
+    // Runs a menu command from the loop, as a posted frame command does.
+    void PostMenuCommand(int command);
+    bool CloseWindow(WindowId window);
+    void RunClickCommand(WindowId window, std::string_view command, std::string_view parameters);
+    void PrintStatus(std::string_view text, int colour);
+    void TickOnlineTimer();
+    void SaveEverything();
+    void StoreSecret(std::string key, std::string secret);
+    void LoadSecrets();
+    bool IdentityComplete() const;
+    std::string HelpDirectory() const;
+
+    Platform& platform;
+    StartupOptions startup;
+    Settings settings;
+    ConfigFile config;
+    std::unique_ptr<Adapters> adapters;
+    WindowList windows;
+    ServerConnection connection;
+    ConnectionServer protocolServer;
+    Dispatcher dispatcher;
+    CommandInterpreter interpreter;
+
+    // Channel windows' members, topic and mode-query state, freed with the window.
+    std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
+    std::unordered_map<WindowId, std::vector<int>> listSelections;
+    TransferSessions* transfers = nullptr;
+    std::string pendingJoins;
+
+    TimerId tickTimer;
+    bool inTick = false;
+    TimerId beepTimer;
+    int beepsLeft = 0;
+    int requestCooldown = 0;
+    std::int64_t onlineLastUpdate = 0;
+    bool setupFirstPage = false;
+    bool started = false;
+    bool ended = false;
+    // Posted calls hold a weak reference and do nothing once this is gone.
+    std::shared_ptr<char> lifeToken = std::make_shared<char>();
+};
+
+}  // namespace zolv
