@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
 #include "zolv/qt/InstanceGuard.h"
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
     zolv::QtHelp help;
     zolv::Platform platform = parts.MakePlatform(ui, dialogs, clipboard, sound, help);
     core = std::make_unique<zolv::Zolv>(platform, std::move(startup));
+    dialogs.Register("setup", [&core](QWidget* parent) -> QDialog* {
+        auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
+        QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
+        return dialog;
+    });
 
     // A signal or the desktop session ending closes without the questions,
     // so that nothing is lost.

@@ -11,8 +11,6 @@
 namespace zolv {
 namespace {
 
-constexpr std::size_t kNoWide = static_cast<std::size_t>(-1);
-
 // Positions that mean nothing any more; always written as 0.
 constexpr std::array<std::size_t, 5> kUnused3 = {15, 17, 22, 23, 24};
 constexpr std::array<std::size_t, 2> kUnused4 = {3, 12};

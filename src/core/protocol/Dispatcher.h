@@ -131,6 +131,8 @@ public:
     const std::string& LastInvitedChannel() const { return lastInvited; }
     const std::string& UserModeText() const { return ownModes; }
     bool Away() const { return awayState; }
+    // /away marks the state at once; the server's 305 or 306 confirms it.
+    void SetAway(bool away) { awayState = away; }
     const ServerMessage& CurrentMessage() const { return message; }
     // The silent WHOIS for the user information dialog.
     void CollectUserInfo(std::string_view nick);

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "net/DnsLookup.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
 namespace {
 
-constexpr std::string_view kTextUnableToDisplay = "Unable to display dialog";
 constexpr std::string_view kTextDccWarning = "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
 constexpr std::size_t kMaxTypedLine = 650;
@@ -78,7 +78,8 @@ private:
 class Zolv::Adapters final : public ProtocolWindows,
                              public ScriptHost,
                              public WindowCloseHooks,
-                             public OutputHooks {
+                             public OutputHooks,
+                             public MessagingHost {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -225,6 +226,27 @@ public:
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
 
+    // MessagingHost (Away is shared with ScriptHost).
+    bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
+    void Echo(WindowId window, std::string_view text, int colour, int indent) override {
+        PrintAttributes attributes;
+        attributes.wrapColumns = 0;
+        attributes.indent = indent;
+        core.windows.PrintLine(window ? window : core.windows.StatusWindow(), text, colour, attributes);
+    }
+    void SetAway(bool away) override { core.dispatcher.SetAway(away); }
+    void SetQuitting() override { core.connection.MarkUserQuit(); }
+    WindowId OpenQueryWindow(std::string_view nick) override {
+        // A query the user opens himself is never iconified.
+        auto& iconify = core.settings.options2[17];
+        const auto saved = iconify;
+        iconify = 0;
+        const WindowId id = core.windows.OpenWindow(nick, kOpenNormal);
+        iconify = saved;
+        return id;
+    }
+    void RaiseWindow(WindowId window) override { BringToTop(window); }
+
 private:
     Zolv& core;
 };
@@ -238,13 +260,26 @@ Zolv::Zolv(Platform& platform, StartupOptions startupOptions)
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
-      interpreter(*adapters) {
+      interpreter(*adapters),
+      messaging(*adapters, *adapters, settings),
+      setup(settings) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
     windows.SetCloseHooks(adapters.get());
     windows.SetOutputHooks(adapters.get());
     windows.SetPlacementStore(&adapters->placements);
+    interpreter.SetAliasTable(&aliases);
+    RegisterAliasCommand(interpreter, aliases);
+    RegisterMessagingCommands(interpreter, messaging);
+    interpreter.RegisterCommand("debug", [this](CommandCall& call) {
+        dispatcher.DebugCommand(call.Word(1));
+        return kRunCompleted;
+    });
+    interpreter.RegisterCommand("dns", [this](CommandCall& call) {
+        connection.Dns().DnsCommand(call.window, call.Rest(1), call.remote);
+        return kRunCompleted;
+    });
     WireConnection();
 }
 
@@ -328,6 +363,11 @@ void Zolv::Start() {
         settings.servers.current = entry;
     }
     pendingJoins = startup.startupChannel;
+    aliases.Assign(settings.aliases);
+    aliases.SetChanged(false);
+    popups.ReadActiveFlags(settings);
+    popups.Load(config, settings.files.popups);
+    LoadVariables(interpreter.Vars(), config, settings.files.variables);
     adapters->placements.Load(config);
     LoadSecrets();
 
@@ -510,7 +550,43 @@ void Zolv::DoubleClick(WindowId id) {
     }
 }
 
-void Zolv::ContextMenu(WindowId, Control, int, int, bool) { windows.EndSelection(); }
+namespace {
+
+std::vector<PopupItem> ItemsOf(const std::vector<PopupEntry>& entries) {
+    std::vector<PopupItem> items;
+    for (const PopupEntry& entry : entries) {
+        PopupItem item;
+        item.text = entry.text;
+        if (entry.type == PopupEntry::Type::Command) item.command = entry.command;
+        if (entry.type == PopupEntry::Type::Submenu) item.submenu = ItemsOf(entry.children);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace
+
+void Zolv::ShowPopup(WindowId window, PopupKind kind, int x, int y) {
+    const PopupMenu* menu = popups.Menu(kind);
+    if (!menu) return;
+    platform.ui.ShowPopupMenu(window, ItemsOf(menu->entries), x, y);
+}
+
+void Zolv::ContextMenu(WindowId id, Control where, int x, int y, bool byKey) {
+    windows.EndSelection();
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    if (!record) return;
+    windows.SetActiveWindow(id);
+    if (byKey) x = y = -1;
+    popupFromNickList = where == Control::NickList;
+    if (popupFromNickList) {
+        ShowPopup(id, PopupKind::NickList, x, y);
+    } else if (record->kind == WindowKind::Query) {
+        ShowPopup(id, PopupKind::Query, x, y);
+    } else if (record->kind == WindowKind::Status || record->kind == WindowKind::Channel) {
+        ShowPopup(id, PopupKind::Main, x, y);
+    }
+}
 
 void Zolv::FilesDropped(WindowId, Control, int, const std::vector<std::string>&, bool) {}
 
@@ -564,7 +640,10 @@ void Zolv::RunMenuCommand(int command) {
                 connection.StartConnect(true);
             }
             return;
-        case kCmdSetup: dialog("setup"); return;
+        case kCmdSetup:
+            if (TakeSetupFirstPageRequest()) setup.RequestFirstPage();
+            dialog("setup");
+            return;
         case kCmdExit: platform.ui.RequestFrameClose(); return;
         case kCmdHelpContents: platform.help.ShowContents(); return;
         case kCmdAbout: dialog("about"); return;
@@ -572,6 +651,13 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdCascade: platform.ui.Arrange(Arrangement::Cascade); return;
         case kCmdArrangeIcons: platform.ui.Arrange(Arrangement::ArrangeIcons); return;
         default: break;
+    }
+    if (command >= PopupBase(PopupKind::Main) && command < PopupBase(PopupKind::MenuBar) + 600) {
+        PopupContext context;
+        context.window = windows.ActiveWindow() ? windows.ActiveWindow() : windows.StatusWindow();
+        context.nickListFocused = popupFromNickList;
+        if (popups.RunPopupItem(interpreter, context, command) == kRunStopped) platform.ui.Beep();
+        return;
     }
     if (command >= kCmdHelpFirst && command <= kCmdHelpLast) {
         const auto items = HelpMenuAdditions();
@@ -663,12 +749,40 @@ bool Zolv::CloseFrame(CloseMode mode) {
     return true;
 }
 
-void Zolv::SaveEverything() {
+SecretSink Zolv::Secrets() {
     SecretSink secrets;
     secrets.storeAvailable = platform.credentials.Available();
     secrets.store = [this](std::string key, std::string secret) { StoreSecret(std::move(key), std::move(secret)); };
+    return secrets;
+}
+
+void Zolv::SetupAccepted() {
+    const SetupOutcome& outcome = setup.LastOutcome();
+    for (const Error& problem : SaveSetupGroups(config, settings, outcome.save, Secrets())) PrintStatus(problem.text, 3);
+    if (!outcome.connect) return;
+    // Connect from Setup: end what runs now, then start on the new rotation,
+    // later when a connection had to be closed first.
+    const bool wasConnected = connection.Connected();
+    connection.RequestDisconnect();
+    connection.UseServerGroup(settings.servers.rotation.size() > 1);
+    connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
+}
+
+void Zolv::SaveEverything() {
+    const SecretSink secrets = Secrets();
+    SaveHooks hooks;
+    hooks.aliasesFile = [this](ConfigFile& file) -> Result<Ok> {
+        if (!aliases.Changed()) return Ok{};
+        return SaveAliases(file, settings.files.aliases, aliases.Lines());
+    };
+    hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
+        if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))
+            return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
+        return Ok{};
+    };
+    popups.WriteActiveFlags(settings);
     config.Begin();
-    std::vector<Error> problems = SaveAll(config, settings, secrets);
+    std::vector<Error> problems = SaveAll(config, settings, secrets, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
     for (const Error& problem : problems) PrintStatus(problem.text, 3);

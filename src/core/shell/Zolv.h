@@ -12,10 +12,14 @@
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
+#include "commands/Messaging.h"
+#include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/ProtocolWindows.h"
+#include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
+#include "script/Popups.h"
 #include "shell/CommandLine.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
@@ -93,6 +97,8 @@ public:
     ServerConnection& Connection() { return connection; }
     Dispatcher& GetDispatcher() { return dispatcher; }
     CommandInterpreter& Interpreter() { return interpreter; }
+    AliasList& Aliases() { return aliases; }
+    Popups& PopupMenus() { return popups; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -100,6 +106,10 @@ public:
     // The Setup dialog opens on its first page when asked to by start-up or
     // the connection; the front end reads and clears it.
     bool TakeSetupFirstPageRequest();
+
+    // The Setup dialog's model, and what its OK and Connect ask of the program.
+    SetupDialogModel& Setup() { return setup; }
+    void SetupAccepted();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
@@ -144,8 +154,10 @@ private:
     bool CloseWindow(WindowId window);
     void RunClickCommand(WindowId window, std::string_view command, std::string_view parameters);
     void PrintStatus(std::string_view text, int colour);
+    void ShowPopup(WindowId window, PopupKind kind, int x, int y);
     void TickOnlineTimer();
     void SaveEverything();
+    SecretSink Secrets();
     void StoreSecret(std::string key, std::string secret);
     void LoadSecrets();
     bool IdentityComplete() const;
@@ -161,6 +173,10 @@ private:
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
     CommandInterpreter interpreter;
+    AliasList aliases;
+    Popups popups;
+    Messaging messaging;
+    SetupDialogModel setup;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -175,6 +191,7 @@ private:
     int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
     bool setupFirstPage = false;
+    bool popupFromNickList = false;  // the open popup belongs to a nick list
     bool started = false;
     bool ended = false;
     // Posted calls hold a weak reference and do nothing once this is gone.
