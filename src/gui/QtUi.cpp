@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QListView>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -87,6 +88,43 @@ QtUi::Child* QtUi::Find(WindowId id) {
 }
 
 QWidget* QtUi::HostOf(const Child& child) const { return child.sub ? static_cast<QWidget*>(child.sub) : child.desktop; }
+
+namespace {
+
+void AddPopupItems(QMenu& menu, const std::vector<PopupItem>& items, CoreLink& link) {
+    for (const PopupItem& item : items) {
+        if (!item.submenu.empty()) {
+            QMenu* sub = menu.addMenu(FromBytes(item.text));
+            AddPopupItems(*sub, item.submenu, link);
+            continue;
+        }
+        if (item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(FromBytes(item.text));
+        action->setEnabled(item.enabled);
+        const int command = item.command;
+        QObject::connect(action, &QAction::triggered, &menu, [&link, command] {
+            // The command runs from the loop, after the menu has closed.
+            QTimer::singleShot(0, qApp, [&link, command] { link.RunMenuCommand(command); });
+        });
+    }
+}
+
+}  // namespace
+
+void QtUi::ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) {
+    if (items.empty()) return;
+    auto* menu = new QMenu(Host(id) ? Host(id) : static_cast<QWidget*>(frame.get()));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddPopupItems(*menu, items, link);
+    QPoint where = QCursor::pos();
+    if (x >= 0 && y >= 0) {
+        if (ChildView* view = View(id)) where = view->mapToGlobal(QPoint(x, y));
+    }
+    menu->popup(where);
+}
 
 ChildView* QtUi::View(WindowId id) const {
     const Child* child = Find(id);

@@ -49,6 +49,7 @@ public:
     // What the core does for the frame commands the Ui seam has no call for.
     void Arrange(Arrangement arrangement) override;
     void RequestFrameClose() override;
+    void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
     void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight);
     void SetNickListWidth(WindowId id, int width);
     void ShowList(WindowId id, bool shown);

@@ -76,6 +76,7 @@ public:
         if (onCloseRequested) onCloseRequested();
     }
     void Arrange(Arrangement) override {}
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
     bool BreakChordHeld() const override { return false; }
 
     std::function<void()> onCloseRequested;

@@ -227,6 +227,12 @@ void RecordingUi::RequestFrameClose() {
     log.push_back("RequestFrameClose");
 }
 
+void RecordingUi::ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int, int) {
+    lastPopup = items;
+    lastPopupWindow = id;
+    log.push_back("ShowPopupMenu " + std::to_string(items.size()));
+}
+
 void RecordingUi::Arrange(Arrangement arrangement) {
     arrangements.push_back(arrangement);
     log.push_back("Arrange " + std::to_string(int(arrangement)));

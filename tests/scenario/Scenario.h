@@ -26,6 +26,7 @@ public:
     // `ini` is written as the settings file before the core starts.
     explicit Scenario(std::string_view ini = kIdentity, std::vector<std::string> arguments = {}) {
         sim.resolver.AddHost("irc.test", {sim::Ipv4(127, 0, 0, 1)});
+        sim.resolver.AddHost("zolvhost", {sim::Ipv4(127, 0, 0, 1)});
         sim.net.SetDefaultAnswer(sim::ConnectAnswer::Accept);
         std::ofstream(SettingsPath(), std::ios::binary) << ini;
         core = std::make_unique<Zolv>(sim.platform(), ParseCommandLine(arguments));

@@ -251,8 +251,8 @@ private:
     Zolv& core;
 };
 
-Zolv::Zolv(Platform& platform, StartupOptions startupOptions)
-    : platform(platform),
+Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
+    : platform(platformParts),
       startup(std::move(startupOptions)),
       config(platform.env.BaseDirectory(), SettingsPathFor(platform.env, startup), HomeOf(platform.env)),
       adapters(std::make_unique<Adapters>(*this)),

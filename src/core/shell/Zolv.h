@@ -73,7 +73,8 @@ public:
 
 class Zolv final : public CoreLink {
 public:
-    Zolv(Platform& platform, StartupOptions startup);
+    // The platform is a bundle of references: the core keeps its own copy.
+    Zolv(Platform platform, StartupOptions startup);
     ~Zolv() override;
     Zolv(const Zolv&) = delete;
     Zolv& operator=(const Zolv&) = delete;
@@ -163,7 +164,7 @@ private:
     bool IdentityComplete() const;
     std::string HelpDirectory() const;
 
-    Platform& platform;
+    Platform platform;
     StartupOptions startup;
     Settings settings;
     ConfigFile config;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zolv/platform/Canvas.h"
 #include "zolv/platform/Ids.h"
@@ -71,6 +72,16 @@ struct ListChange {
 
 enum class ConnectionState { Disconnected, Connecting, Connected };
 
+// One item of a popup menu the core shows; command 0 with no submenu is a
+// separator. The chosen item comes back as CoreLink::RunMenuCommand.
+struct PopupItem {
+    int command = 0;
+    std::string text;
+    std::vector<PopupItem> submenu;
+    bool enabled = true;
+    friend bool operator==(const PopupItem&, const PopupItem&) = default;
+};
+
 // How the frame lays out its children on request.
 enum class Arrangement { Tile, Cascade, ArrangeIcons };
 
@@ -123,6 +134,10 @@ public:
     virtual std::string InputText(WindowId id) const = 0;
     virtual void SetInputEnabled(WindowId id, bool enabled) = 0;
     virtual void FocusInput(WindowId id) = 0;
+
+    // Shows a popup menu at a point of a window's client area (x and y of
+    // -1: centred on the pointer) and returns at once.
+    virtual void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) = 0;
 
     // List boxes (nick list, channels list, URL list, ...).
     virtual void ListChanged(WindowId id, ListChange change) = 0;

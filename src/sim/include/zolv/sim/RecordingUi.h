@@ -84,6 +84,10 @@ public:
     void ConnectionStateChanged(ConnectionState state) override;
     void Beep() override;
     void RequestFrameClose() override;
+    void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
+    // The last popup menu shown, with its window.
+    const std::vector<PopupItem>& LastPopup() const { return lastPopup; }
+    WindowId LastPopupWindow() const { return lastPopupWindow; }
     void Arrange(Arrangement arrangement) override;
     bool BreakChordHeld() const override { return breakChordHeld; }
 
@@ -143,6 +147,8 @@ private:
     std::vector<ConnectionState> connectionHistory;
     int beeps = 0;
     int frameCloseRequests = 0;
+    std::vector<PopupItem> lastPopup;
+    WindowId lastPopupWindow;
     std::vector<Arrangement> arrangements;
     int raises = 0;
     int strayCalls = 0;

@@ -1,0 +1,122 @@
+// StartupTest.cpp: start-up, the start-up connection step and the frame's close.
+#include <gtest/gtest.h>
+
+#include "Scenario.h"
+
+namespace zolv::test {
+namespace {
+
+TEST(Startup, OpensTheStatusWindowAndTitlesTheFrame) {
+    Scenario s(std::string(kIdentity) + "[Text]\naptitle=at home\n");
+    s.Start();
+    ASSERT_NE(s.sim.ui.Find("Status Window"), nullptr);
+    EXPECT_EQ(s.sim.ui.FrameTitle(), "Zolv at home");
+    EXPECT_EQ(s.sim.net.Peers().size(), 0u);  // connecting on start-up is off by default
+}
+
+TEST(Startup, ConnectsWhenTheCommandLineNamesAServer) {
+    Scenario s(kIdentity, {"-s", "irc.test:6667", "-j", "#zolv"});
+    s.Start();
+    s.Settle();
+    ASSERT_NE(s.Server(), nullptr);
+    EXPECT_TRUE(s.Sent("NICK alice"));
+    EXPECT_TRUE(s.Sent("USER alice \"zolvhost\" \"irc.test\" :Alice Example"));
+    s.Recv(":irc.test 001 alice :Welcome alice");
+    s.Recv(":irc.test 376 alice :End of MOTD");
+    EXPECT_TRUE(s.Sent("JOIN #zolv"));
+}
+
+TEST(Startup, WithoutIdentityBeepsAndOpensSetupInsteadOfConnecting) {
+    Scenario s("[Zolv]\nuser=Alice\nemail=a@example.test\n[Options]\noptions=1\n");
+    s.Start();
+    EXPECT_EQ(s.sim.ui.Beeps(), 1);
+    EXPECT_TRUE(s.sim.dialogs.FindOpen("setup"));
+    EXPECT_EQ(s.sim.net.Peers().size(), 0u);
+    EXPECT_FALSE(s.core->TakeSetupFirstPageRequest()) << "the Setup command took the first-page request";
+}
+
+TEST(Startup, ReportsSwitchesThatHadNoEffect) {
+    Scenario s(kIdentity, {"-pkey"});
+    s.Start();
+    EXPECT_TRUE(s.Shown("Status Window", "*** switch -p comes before any channel and was ignored"));
+}
+
+class FakeTransfers final : public TransferSessions {
+public:
+    bool running = true;
+    bool TransfersInProgress() const override { return running; }
+};
+
+TEST(CloseFrame, SendsExactlyOneQuitAndSavesEveryGroup) {
+    Scenario s(std::string(kIdentity) + "[Text]\nquit=Gone to lunch\n");
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#zolv");
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::Ask));
+    s.Settle();
+    EXPECT_EQ(s.CountSent("QUIT"), 1);
+    EXPECT_TRUE(s.Sent("QUIT :Gone to lunch"));
+    EXPECT_TRUE(s.core->Ended());
+    const std::string saved = s.SettingsText();
+    // The groups come in shut-down order in a file that had none of them.
+    const std::size_t windows = saved.find("[Windows]"), options = saved.find("[Options]"),
+                      text = saved.find("[Text]"), files = saved.find("[Files]"), dirs = saved.find("[Dirs]");
+    ASSERT_NE(windows, std::string::npos) << saved;
+    ASSERT_NE(options, std::string::npos) << saved;
+    ASSERT_NE(files, std::string::npos) << saved;
+    ASSERT_NE(dirs, std::string::npos) << saved;
+    EXPECT_LT(windows, options);
+    EXPECT_LT(options, files);
+    EXPECT_LT(files, dirs);
+    EXPECT_NE(text, std::string::npos);
+    EXPECT_NE(saved.find("wchannel="), std::string::npos) << "the channel's placement is kept:\n" << saved;
+    EXPECT_NE(saved.find("quit=Gone to lunch"), std::string::npos);
+}
+
+TEST(CloseFrame, UsesLeavingWithoutAQuitMessage) {
+    Scenario s;
+    s.Register();
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::Ask));
+    EXPECT_TRUE(s.Sent("QUIT :Leaving"));
+    EXPECT_EQ(s.CountSent("QUIT"), 1);
+}
+
+TEST(CloseFrame, TransfersQuestionAnsweredNoLeavesEverythingRunning) {
+    Scenario s;
+    FakeTransfers transfers;
+    s.core->SetTransferSessions(&transfers);
+    s.Register();
+    s.sim.dialogs.QueueAnswer(Answer::No);
+    EXPECT_FALSE(s.core->CloseFrame(CloseMode::Ask));
+    ASSERT_EQ(s.sim.dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(s.sim.dialogs.Boxes()[0].caption, "Zolv DCC Warning!");
+    EXPECT_EQ(s.CountSent("QUIT"), 0);
+    EXPECT_FALSE(s.core->Ended());
+    EXPECT_TRUE(s.core->Connection().Registered());
+    // The tick still runs: a PING is still answered and the program goes on.
+    s.Recv("PING :still.here");
+    EXPECT_TRUE(s.Sent("PONG :still.here"));
+    // Without questions (a signal), the close goes through.
+    EXPECT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+    EXPECT_EQ(s.CountSent("QUIT"), 1);
+}
+
+TEST(CloseFrame, NotConnectedSendsNothingAndClosesEveryChild) {
+    Scenario s;
+    s.Start();
+    s.core->Windows().OpenWindow("somebody");
+    s.core->Windows().OpenWindow("Message Window");
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::Ask));
+    EXPECT_EQ(s.sim.ui.OpenWindows().size(), 0u) << s.sim.ui.Dump();
+    EXPECT_NE(s.SettingsText().find("wquery="), std::string::npos);
+}
+
+TEST(CloseFrame, ExitCommandAsksTheFrontEndToClose) {
+    Scenario s;
+    s.Start();
+    s.Type("Status Window", "/exit");
+    s.Settle();
+    EXPECT_EQ(s.sim.ui.FrameCloseRequests(), 1);
+}
+
+}  // namespace
+}  // namespace zolv::test

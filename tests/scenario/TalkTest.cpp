@@ -1,0 +1,76 @@
+// TalkTest.cpp: registration, channels, nick lists and messages through the whole core.
+#include <gtest/gtest.h>
+
+#include "Scenario.h"
+
+namespace zolv::test {
+namespace {
+
+TEST(Talk, RegistersJoinsAndRanksTheNickList) {
+    Scenario s;
+    s.Register();
+    EXPECT_TRUE(s.Shown("Status Window", "Welcome to the test network alice"));
+    s.Type("Status Window", "/join #zolv");
+    EXPECT_TRUE(s.Sent("JOIN #zolv"));
+    s.Recv(":alice!a@h JOIN :#zolv");
+    EXPECT_TRUE(s.Shown("#zolv", "*** Now talking in #zolv"));
+    EXPECT_TRUE(s.Sent("MODE #zolv"));
+    s.Recv(":irc.test 353 alice = #zolv :bob +carol @alice dave");
+    s.Recv(":irc.test 366 alice #zolv :End of NAMES list");
+    const WindowId channel = s.core->Windows().FindWindowByName("#zolv")->id;
+    std::vector<std::string> rows;
+    for (int i = 0; i < s.core->ListRowCount(channel); ++i) rows.push_back(s.core->ListRowText(channel, i));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "@alice");
+    EXPECT_EQ(rows[1], "+carol");
+    s.Recv(":irc.test 324 alice #zolv +nt");
+    EXPECT_EQ(s.sim.ui.Find("#zolv")->title, "#zolv [+nt]");
+}
+
+TEST(Talk, SaysTypedTextAndShowsMessagesBothWays) {
+    Scenario s;
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#zolv");
+    s.Type("#zolv", "hello there");
+    EXPECT_TRUE(s.Sent("PRIVMSG #zolv :hello there"));
+    EXPECT_TRUE(s.Shown("#zolv", "<alice> hello there"));
+    s.Recv(":bob!b@h PRIVMSG #zolv :hi  alice");
+    EXPECT_TRUE(s.Shown("#zolv", "<bob> hi  alice", 0));
+    s.Recv(":bob!b@h PRIVMSG alice :a secret");
+    EXPECT_TRUE(s.Shown("bob", "<bob> a secret"));
+    s.Type("bob", "/me waves");
+    EXPECT_TRUE(s.Sent("PRIVMSG bob :\001ACTION waves\001"));
+}
+
+TEST(Talk, ClosingAChannelPartsItUnlessTheServerEndedIt) {
+    Scenario s;
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#a");
+    s.Recv(":alice!a@h JOIN :#b");
+    EXPECT_TRUE(s.core->CloseRequested(s.core->Windows().FindWindowByName("#a")->id));
+    EXPECT_TRUE(s.Sent("PART #a"));
+    s.Recv(":op!o@h KICK #b alice :out");
+    EXPECT_EQ(s.core->Windows().FindWindowByName("#b"), nullptr) << "kicked without rejoin: the window closes";
+    EXPECT_EQ(s.CountSent("PART #b"), 0);
+}
+
+TEST(Talk, UnknownCommandsGoToTheServer) {
+    Scenario s;
+    s.Register();
+    s.Type("Status Window", "/kick #c bob reason words");
+    EXPECT_TRUE(s.Sent("KICK #c bob :reason words"));
+    s.Type("Status Window", "/wallops hi all");
+    EXPECT_TRUE(s.Sent("WALLOPS hi all"));
+}
+
+TEST(Talk, AliasesRunThroughTheInterpreter) {
+    Scenario s(std::string(kIdentity) + "[Files]\naliases=aliases.ini\n");
+    std::ofstream(s.sim.BaseDirectory() + "aliases.ini") << "[Aliases]\nalias0=/greet /join $1 | /msg $1 hello $1\n";
+    s.Register();
+    s.Type("Status Window", "/greet #fun");
+    EXPECT_TRUE(s.Sent("JOIN #fun"));
+    EXPECT_TRUE(s.Sent("PRIVMSG #fun :hello #fun"));
+}
+
+}  // namespace
+}  // namespace zolv::test
