@@ -335,7 +335,7 @@ IoResult FakeNet::Receive(SocketId socket, std::span<char> buffer) {
     }
     const std::size_t n = std::min(buffer.size(), peer->inbound.size());
     if (n > 0) std::memcpy(buffer.data(), peer->inbound.data(), n);
-    peer->inbound.erase(0, n);
+    peer->inbound.Consume(n);
     if (!peer->inbound.empty())
         QueueRead(*peer);
     else if (peer->peerClosed)

@@ -149,7 +149,7 @@ void RecordingUi::InvalidateText(WindowId id) {
 
 void RecordingUi::TextPrinted(WindowId id, std::string_view text, int colour) {
     SimWindow* window = Live(id, "TextPrinted");
-    if (!window) return;
+    if (!window || !recordText) return;
     window->printed.push_back({std::string(text), colour});
     log.push_back("TextPrinted " + window->spec.name + " [" + std::to_string(colour) + "]: " + std::string(text));
 }

@@ -23,6 +23,33 @@ namespace zolv::sim {
 
 class FakeNet;
 
+// Bytes waiting to be received: reading from the front costs nothing until
+// the read part is large enough to be worth dropping in one go.
+class ByteQueue {
+public:
+    bool empty() const { return read == bytes.size(); }
+    std::size_t size() const { return bytes.size() - read; }
+    const char* data() const { return bytes.data() + read; }
+    void append(std::string_view more) { bytes.append(more); }
+    void clear() {
+        bytes.clear();
+        read = 0;
+    }
+    void Consume(std::size_t n) {
+        read += n;
+        if (read == bytes.size()) {
+            clear();
+        } else if (read > 65536 && read * 2 > bytes.size()) {
+            bytes.erase(0, read);
+            read = 0;
+        }
+    }
+
+private:
+    std::string bytes;
+    std::size_t read = 0;
+};
+
 // How the far end answers a Connect it was not told about one by one.
 enum class ConnectAnswer {
     Wait,    // no answer until the test calls Accept, Refuse or Fail on the peer
@@ -105,7 +132,7 @@ private:
     NetHandler handler;
     Endpoint remoteEndpoint;
     Endpoint localEndpoint;
-    std::string inbound;
+    ByteQueue inbound;
     std::string sent;
     std::size_t taken = 0;  // bytes of `sent` consumed by TakeSentLines
     std::optional<std::size_t> sendWindow;

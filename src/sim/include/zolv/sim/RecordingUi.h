@@ -116,6 +116,8 @@ public:
     ConnectionState Connection() const { return connection; }
     const std::vector<ConnectionState>& ConnectionHistory() const { return connectionHistory; }
     int Beeps() const { return beeps; }
+    // Benchmarks switch off keeping every printed line.
+    void SetRecordText(bool on) { recordText = on; }
     int FrameCloseRequests() const { return frameCloseRequests; }
     const std::vector<Arrangement>& Arrangements() const { return arrangements; }
     int FrameRaises() const { return raises; }
@@ -147,6 +149,7 @@ private:
     std::vector<ConnectionState> connectionHistory;
     int beeps = 0;
     int frameCloseRequests = 0;
+    bool recordText = true;
     std::vector<PopupItem> lastPopup;
     WindowId lastPopupWindow;
     std::vector<Arrangement> arrangements;
