@@ -192,13 +192,19 @@ def headless_path():
 class Headless(LineReader):
     """zolv-headless with its own settings file; its stdout lines are collected."""
 
-    def __init__(self, args, ini_text=None, home=None):
+    def __init__(self, args, ini_text=None, home=None, files=None):
+        """`files` maps names in the base directory to their text, written before the start."""
         super().__init__()
         self.home = home or tempfile.mkdtemp(prefix="zolv-home-")
         self.ini = os.path.join(self.home, "zolv.ini")
+        self.base = os.path.join(self.home, "config", "zolv")
+        os.makedirs(self.base, exist_ok=True)
         if ini_text is not None:
             with open(self.ini, "w") as f:
                 f.write(ini_text)
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.base, name), "w") as f:
+                f.write(text)
         env = dict(os.environ)
         env["XDG_CONFIG_HOME"] = os.path.join(self.home, "config")
         env["HOME"] = self.home
