@@ -85,8 +85,13 @@ def main():
     proc = subprocess.Popen(program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"], stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     thread.join(900)
-    proc.kill()
-    proc.wait()
+    # SIGTERM lets the program close and save like any user would.
+    proc.terminate()
+    try:
+        proc.wait(20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
     if "seconds" not in result:
         print("flood: " + result.get("error", "timed out"), file=sys.stderr)
         return 1

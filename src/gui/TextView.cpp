@@ -1,6 +1,8 @@
 // TextView.cpp: the Qt canvas, font metrics and the text-area widget.
 #include "TextView.h"
 
+#include <QTimer>
+
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,7 +107,24 @@ TextView::TextView(WindowId id, CoreLink& link, const QtTextMetrics& metrics, QW
     setFocusPolicy(Qt::ClickFocus);
 }
 
+void TextView::RequestPaint() {
+    // About 60 frames a second: more would only repaint what nobody can see.
+    constexpr qint64 kFrameMs = 16;
+    if (paintPending) return;
+    const qint64 since = sinceLastPaint.isValid() ? sinceLastPaint.elapsed() : kFrameMs;
+    if (since >= kFrameMs) {
+        update();
+        return;
+    }
+    paintPending = true;
+    QTimer::singleShot(int(kFrameMs - since), this, [this] {
+        paintPending = false;
+        update();
+    });
+}
+
 void TextView::paintEvent(QPaintEvent*) {
+    sinceLastPaint.start();
     emit AboutToPaint();
     QPainter painter(this);
     QtCanvas canvas(painter, metrics.Font());

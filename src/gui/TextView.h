@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <unordered_map>
@@ -55,6 +56,11 @@ class TextView final : public QWidget {
 public:
     TextView(WindowId id, CoreLink& link, const QtTextMetrics& metrics, QWidget* parent);
 
+    // Asks for a repaint. A flood prints thousands of lines a second; the
+    // view paints at most once per frame interval, always showing the newest
+    // state, so the user sees the same as with a paint after every line.
+    void RequestPaint();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,6 +78,8 @@ private:
     CoreLink& link;
     const QtTextMetrics& metrics;
     int wheelRest = 0;
+    QElapsedTimer sinceLastPaint;
+    bool paintPending = false;
 };
 
 }  // namespace zolv
