@@ -10,6 +10,8 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "editors/AliasEditorDialog.h"
+#include "editors/PopupsEditorDialog.h"
 #include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
@@ -93,6 +95,15 @@ int main(int argc, char** argv) {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
         return dialog;
+    });
+    dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
+                                           core->GetSettings().files.aliases, parent);
+    });
+    dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::PopupsEditorDialog(zolv::PopupsEditor(core->PopupMenus()), core->PopupMenus(),
+                                            core->GetSettings(), core->Config(), core->GetSettings().files.popups,
+                                            parent);
     });
 
     // A signal or the desktop session ending closes without the questions,

@@ -629,6 +629,7 @@ std::string Zolv::HelpDirectory() const { return platform.env.ShareDirectory() +
 
 void Zolv::RunMenuCommand(int command) {
     windows.EndSelection();
+    // A dialog of a feature still to come is unknown to the front end: beep.
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
     };
@@ -645,6 +646,8 @@ void Zolv::RunMenuCommand(int command) {
             dialog("setup");
             return;
         case kCmdExit: platform.ui.RequestFrameClose(); return;
+        case kCmdAliases: dialog("aliases"); return;
+        case kCmdPopups: dialog("popups"); return;
         case kCmdHelpContents: platform.help.ShowContents(); return;
         case kCmdAbout: dialog("about"); return;
         case kCmdTile: platform.ui.Arrange(Arrangement::Tile); return;
