@@ -15,6 +15,7 @@
 
 #include "InputLine.h"
 #include "ListModel.h"
+#include "MultiLineInput.h"
 #include "QtText.h"
 
 namespace zolv {
@@ -68,6 +69,7 @@ ChildView::ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget
         input = new InputLine(id, link, this);
         input->setFont(metrics.Font());
         input->setText(FromBytes(spec.inputText));
+        WatchInput();
     }
     if (controls.nickList || controls.listBox) {
         list = new QListView(this);
@@ -100,11 +102,85 @@ ChildView::ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget
 ChildView::~ChildView() = default;
 
 int ChildView::InputHeight() const {
+    if (multiInput) {
+        // Two lines of text inside the box's frame.
+        const int frame = 2 * multiInput->frameWidth() + 2 * int(multiInput->document()->documentMargin());
+        return std::max(2 * (metrics.Height() + 1) + frame, CoreInputHeight());
+    }
     if (!input) return 0;
     return std::max(input->sizeHint().height(), CoreInputHeight());
 }
 
-int ChildView::CoreInputHeight() const { return metrics.Height() + 1 + 2; }
+// The core doubles the line for the two-line box.
+int ChildView::CoreInputHeight() const { return (multiInput ? 2 : 1) * (metrics.Height() + 1) + 2; }
+
+QWidget* ChildView::InputWidget() const {
+    if (multiInput) return multiInput;
+    return input;
+}
+
+QString ChildView::InputString() const {
+    if (multiInput) return multiInput->Text();
+    return input ? input->text() : QString();
+}
+
+void ChildView::SetInputString(const QString& text) {
+    if (multiInput) {
+        multiInput->SetText(text);
+    } else if (input) {
+        input->setText(text);
+        input->end(false);
+    }
+}
+
+void ChildView::SetInputEnabled(bool enabled) {
+    if (QWidget* box = InputWidget()) box->setEnabled(enabled);
+}
+
+void ChildView::SetMultiLineInput(bool on) {
+    // The status window and windows without an input line keep what they have.
+    if (!controls.inputLine || kind == WindowKind::Status || on == (multiInput != nullptr)) return;
+    QWidget* old = InputWidget();
+    const bool hadFocus = old && old->hasFocus();
+    const bool enabled = !old || old->isEnabled();
+    const QString text = InputString();
+    if (on) {
+        multiInput = new MultiLineInput(id, link, this);
+        multiInput->setFont(metrics.Font());
+        multiInput->SetText(text);
+        delete input;
+        input = nullptr;
+    } else {
+        input = new InputLine(id, link, this);
+        input->setFont(metrics.Font());
+        // The one-line box cannot hold line ends.
+        QString flat = text;
+        flat.replace(u'\n', u' ');
+        input->setText(flat);
+        delete multiInput;
+        multiInput = nullptr;
+    }
+    WatchInput();
+    InputWidget()->setEnabled(enabled);
+    InputWidget()->show();
+    LayOut();
+    emit SizeChanged();
+    if (hadFocus) InputWidget()->setFocus();
+}
+
+void ChildView::WatchInput() {
+    auto toList = [this] {
+        if (list && list->isVisible()) list->setFocus();
+    };
+    if (input) {
+        input->onBacktab = toList;
+        input->installEventFilter(this);
+    }
+    if (multiInput) {
+        multiInput->onBacktab = toList;
+        multiInput->viewport()->installEventFilter(this);
+    }
+}
 
 Size ChildView::CoreClientSize() const {
     // The core reckons its text area from the client size with an input line
@@ -130,6 +206,7 @@ void ChildView::SetNickListWidth(int width) {
 void ChildView::SetWindowFont(std::string_view face, int pixelHeight, int weight) {
     metrics.SetFont(face, pixelHeight, weight);
     if (input) input->setFont(metrics.Font());
+    if (multiInput) multiInput->setFont(metrics.Font());
     if (list) list->setFont(metrics.Font());
     LayOut();
     if (text) text->update();
@@ -140,7 +217,7 @@ void ChildView::LayOut() {
     geometry = LayOutChild(controls, width(), height(), InputHeight(), scrollWidth, nickListWidth);
     if (text) text->setGeometry(geometry.textArea);
     if (scrollBar) scrollBar->setGeometry(geometry.scrollBar);
-    if (input) input->setGeometry(geometry.inputLine);
+    if (QWidget* box = InputWidget()) box->setGeometry(geometry.inputLine);
     if (list) list->setGeometry(controls.nickList ? geometry.nickList : geometry.listBox);
 }
 
@@ -196,9 +273,19 @@ void ChildView::OnScrollAction(int action) {
 Control ChildView::ListControl() const { return controls.nickList ? Control::NickList : Control::ListBox; }
 
 bool ChildView::eventFilter(QObject* watched, QEvent* event) {
+    if ((input && watched == input) || (multiInput && watched == multiInput->viewport()))
+        return FilesEvent(event, static_cast<QWidget*>(watched));
     if (!list) return false;
     if (watched == list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backtab) {
+            FocusMain();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu) {
+            link.ContextMenu(id, ListControl(), -1, -1, true);
+            return true;
+        }
         KeyEvent k{.shift = key->modifiers().testFlag(Qt::ShiftModifier),
                    .ctrl = key->modifiers().testFlag(Qt::ControlModifier),
                    .alt = key->modifiers().testFlag(Qt::AltModifier),
@@ -240,25 +327,61 @@ void ChildView::dragEnterEvent(QDragEnterEvent* event) {
 
 void ChildView::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
 
+bool ChildView::FilesEvent(QEvent* event, QWidget* over) {
+    // Files dropped on the input box are the window's, not text to insert.
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (LocalFiles(drag->mimeData()).empty() || !acceptDrops()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::vector<std::string> files = LocalFiles(drop->mimeData());
+            if (files.empty() || !acceptDrops()) return false;
+            drop->acceptProposedAction();
+            DropOn(files, over->mapTo(this, drop->position().toPoint()), drop->modifiers().testFlag(Qt::ShiftModifier),
+                   true);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void ChildView::dropEvent(QDropEvent* event) {
     const std::vector<std::string> files = LocalFiles(event->mimeData());
     if (files.empty()) return;
-    const QPoint p = event->position().toPoint();
-    Control where = text && geometry.textArea.contains(p) ? Control::TextArea : Control::Window;
-    int row = -1;
-    if (list && list->geometry().contains(p)) {
-        where = ListControl();
-        row = list->indexAt(list->viewport()->mapFrom(this, p)).row();
-    }
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier) ||
-                       QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     event->acceptProposedAction();
+    DropOn(files, event->position().toPoint(), event->modifiers().testFlag(Qt::ShiftModifier), false);
+}
+
+void ChildView::DropOn(const std::vector<std::string>& files, QPoint p, bool shift, bool onInput) {
+    shift = shift || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    Control where = onInput                                 ? Control::InputLine
+                    : text && geometry.textArea.contains(p) ? Control::TextArea
+                                                            : Control::Window;
+    int row = -1;
+    if (!onInput && list && list->isVisible() && list->geometry().contains(p)) {
+        where = ListControl();
+        const QModelIndex index = list->indexAt(list->viewport()->mapFrom(this, p));
+        row = index.row();
+        // The nick under the point becomes the only one selected, Shift or not.
+        if (index.isValid()) {
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+            list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        } else {
+            list->clearSelection();
+        }
+    }
     link.FilesDropped(id, where, row, files, shift);
 }
 
 void ChildView::FocusMain() {
-    if (input && input->isEnabled()) {
-        input->setFocus();
+    if (QWidget* box = InputWidget(); box && box->isEnabled()) {
+        box->setFocus();
     } else if (list && list->isVisible()) {
         list->setFocus();
     } else {

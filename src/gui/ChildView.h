@@ -16,6 +16,7 @@ namespace zolv {
 
 class InputLine;
 class ListModel;
+class MultiLineInput;
 
 // The same widget lives in an MDI sub-window or in a top-level desktop window.
 class ChildView final : public QWidget {
@@ -31,7 +32,17 @@ public:
 
     TextView* Text() const { return text; }
     QScrollBar* ScrollBar() const { return scrollBar; }
+    // The one-line input box; null while the two-line box is used.
     InputLine* Input() const { return input; }
+    MultiLineInput* MultiInput() const { return multiInput; }
+    // Whichever input box the window has, or null.
+    QWidget* InputWidget() const;
+    QString InputString() const;
+    // Sets the text as the core does (the core is not told); caret at the end.
+    void SetInputString(const QString& text);
+    void SetInputEnabled(bool enabled);
+    // Switches between the one-line and the two-line box, keeping the text.
+    void SetMultiLineInput(bool on);
     // The nick list of a channel, or the list box of a list window.
     QListView* List() const { return list; }
     ListModel* Model() const { return model; }
@@ -62,6 +73,9 @@ protected:
 
 private:
     void OnScrollAction(int action);
+    void WatchInput();
+    bool FilesEvent(QEvent* event, QWidget* over);
+    void DropOn(const std::vector<std::string>& files, QPoint at, bool shift, bool onInput);
     Control ListControl() const;
     int CoreInputHeight() const;
 
@@ -77,6 +91,7 @@ private:
     TextView* text = nullptr;
     QScrollBar* scrollBar = nullptr;
     InputLine* input = nullptr;
+    MultiLineInput* multiInput = nullptr;
     QListView* list = nullptr;
     ListModel* model = nullptr;
 };

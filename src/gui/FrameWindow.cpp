@@ -11,6 +11,7 @@
 
 #include "Arrange.h"
 #include "Icons.h"
+#include "QtText.h"
 #include "Menus.h"
 #include "QtText.h"
 
@@ -61,6 +62,37 @@ void FrameWindow::BuildMenus() {
     }
     connect(Menu("&Window"), &QMenu::aboutToShow, this, &FrameWindow::RebuildWindowList);
     connect(Menu("&Help"), &QMenu::aboutToShow, this, &FrameWindow::RebuildHelpAdditions);
+}
+
+namespace {
+
+void AddUserItems(QMenu& menu, const std::vector<PopupItem>& items, CoreLink& link) {
+    for (const PopupItem& item : items) {
+        if (!item.submenu.empty()) {
+            AddUserItems(*menu.addMenu(FromBytes(item.text)), item.submenu, link);
+        } else if (item.command == 0) {
+            menu.addSeparator();
+        } else {
+            QAction* action = menu.addAction(FromBytes(item.text));
+            action->setEnabled(item.enabled);
+            const int command = item.command;
+            QObject::connect(action, &QAction::triggered, &menu, [&link, command] { link.RunMenuCommand(command); });
+        }
+    }
+}
+
+}  // namespace
+
+void FrameWindow::SetUserMenu(const QString& title, const std::vector<PopupItem>& items) {
+    if (userMenu) {
+        menuBar()->removeAction(userMenu->menuAction());
+        userMenu->deleteLater();
+        userMenu = nullptr;
+    }
+    if (items.empty()) return;
+    userMenu = new QMenu(title, this);
+    AddUserItems(*userMenu, items, link);
+    menuBar()->insertMenu(Menu("&Window")->menuAction(), userMenu);
 }
 
 QAction* FrameWindow::MenuAction(int command) const {

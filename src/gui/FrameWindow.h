@@ -26,6 +26,9 @@ public:
     QMenu* Menu(std::string_view title) const;
 
     void SetConnectionState(ConnectionState state);
+    // The user's menu after "&DCC"; no items removes it.
+    void SetUserMenu(const QString& title, const std::vector<PopupItem>& items);
+    QMenu* UserMenu() const { return userMenu; }
     // Adds the window accelerators to a desktop window, which the frame's own
     // shortcuts do not reach.
     void AddWindowAccelerators(QWidget* window);
@@ -56,6 +59,7 @@ private:
 
     CoreLink& link;
     QMdiArea* area;
+    QMenu* userMenu = nullptr;
     std::map<int, QAction*> actions;
     std::map<std::string, QMenu*, std::less<>> menus;
     std::vector<QAction*> windowListActions;

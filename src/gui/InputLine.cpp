@@ -50,6 +50,11 @@ void InputLine::PasteFrom(bool selection) {
 }
 
 bool InputLine::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab) {
+        // Not the focus chain: the focus stays inside the window.
+        if (onBacktab) onBacktab();
+        return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         // Ctrl+Home and Ctrl+End scroll the window: the accelerators come
         // before the edit box's own meaning of them.

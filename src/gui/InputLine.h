@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 
 #include "zolv/FrontEnd.h"
 
@@ -18,6 +19,8 @@ public:
     InputLine(WindowId id, CoreLink& link, QWidget* parent);
     // Inserts `text` at the caret as a paste does.
     void InsertText(const QString& text);
+    // Shift+Tab moves the focus to the window's list, if it has one.
+    std::function<void()> onBacktab;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

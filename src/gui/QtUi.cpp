@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QListView>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -114,6 +114,10 @@ void AddPopupItems(QMenu& menu, const std::vector<PopupItem>& items, CoreLink& l
 
 }  // namespace
 
+void QtUi::SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) {
+    frame->SetUserMenu(FromBytes(title), items);
+}
+
 void QtUi::ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) {
     if (items.empty()) return;
     auto* menu = new QMenu(Host(id) ? Host(id) : static_cast<QWidget*>(frame.get()));
@@ -143,7 +147,7 @@ WindowId QtUi::FocusedChild(Control* control) const {
         if (!view || !Find(view->Id())) continue;
         if (control) {
             *control = Control::Window;
-            if (focus == view->Input()) *control = Control::InputLine;
+            if (focus && focus == view->InputWidget()) *control = Control::InputLine;
             if (view->List() && (focus == view->List() || focus == view->List()->viewport()))
                 *control = view->Kind() == WindowKind::Channel ? Control::NickList : Control::ListBox;
             if (focus == view->Text()) *control = Control::TextArea;
@@ -193,7 +197,18 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
     } else {
         host->resize(640, 400);
     }
-    if (p.hasPosition) host->move(p.x, p.y);
+    if (p.hasPosition) {
+        host->move(p.x, p.y);
+    } else if (!spec.onDesktop) {
+        // Left to itself the MDI area puts a new window in the first free
+        // space, which may lie outside the visible area; cascade instead.
+        const QSize area = frame->Area()->viewport()->size();
+        const int step = CascadeStep();
+        const int slotCount =
+            std::max(1, std::min((area.width() - host->width()) / step, (area.height() - host->height()) / step) + 1);
+        const int slot = int(frame->Area()->subWindowList().size() - 1) % slotCount;
+        host->move(slot * step, slot * step);
+    }
     const bool quiet = !spec.activate || p.state == ShowState::Minimised;
     host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     auto [it, inserted] = children.emplace(id, child);
@@ -279,7 +294,7 @@ Size QtUi::FrameClientSize() const {
 }
 
 void QtUi::InvalidateText(WindowId id) {
-    if (const Child* child = Find(id); child && child->view->Text()) child->view->Text()->update();
+    if (const Child* child = Find(id); child && child->view->Text()) child->view->Text()->RequestPaint();
 }
 
 void QtUi::TextPrinted(WindowId, std::string_view, int) {
@@ -341,20 +356,20 @@ Size QtUi::DesktopSize() const {
 }
 
 void QtUi::SetInputText(WindowId id, std::string_view text) {
-    const Child* child = Find(id);
-    if (!child || !child->view->Input()) return;
-    child->view->Input()->setText(FromBytes(text));
-    child->view->Input()->end(false);
+    if (const Child* child = Find(id)) child->view->SetInputString(FromBytes(text));
 }
 
 std::string QtUi::InputText(WindowId id) const {
     const Child* child = Find(id);
-    if (!child || !child->view->Input()) return {};
-    return ToBytes(child->view->Input()->text());
+    return child ? ToBytes(child->view->InputString()) : std::string();
 }
 
 void QtUi::SetInputEnabled(WindowId id, bool enabled) {
-    if (const Child* child = Find(id); child && child->view->Input()) child->view->Input()->setEnabled(enabled);
+    if (const Child* child = Find(id)) child->view->SetInputEnabled(enabled);
+}
+
+void QtUi::SetMultiLineInput(WindowId id, bool on) {
+    if (const Child* child = Find(id)) child->view->SetMultiLineInput(on);
 }
 
 void QtUi::FocusInput(WindowId id) {

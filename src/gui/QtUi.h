@@ -27,7 +27,6 @@ public:
     virtual void StepPage(int delta) = 0;
 };
 
-
 class QtUi final : public QObject, public Ui {
     Q_OBJECT
 public:
@@ -50,8 +49,11 @@ public:
     void Arrange(Arrangement arrangement) override;
     void RequestFrameClose() override;
     void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
+    void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) override;
     void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight);
     void SetNickListWidth(WindowId id, int width);
+    // The two-line input box of channel and query windows, or the one-line box.
+    void SetMultiLineInput(WindowId id, bool on);
     void ShowList(WindowId id, bool shown);
 
     // Ui

@@ -96,7 +96,10 @@ int QtTextMetrics::CharWidth(char32_t codePoint) const {
 
 int QtTextMetrics::Height() const { return metrics.height() + metrics.leading(); }
 
-int QtTextMetrics::AverageCharWidth() const { return metrics.averageCharWidth(); }
+// The width of "x", as the old text metrics defined the average: the font
+// tables' own average differs from it for some monospaced fonts (Noto Sans
+// Mono gives 8 for 7-pixel cells), which would shift selections and sizes.
+int QtTextMetrics::AverageCharWidth() const { return CharWidth(U'x'); }
 
 TextView::TextView(WindowId id, CoreLink& link, const QtTextMetrics& metrics, QWidget* parent)
     : QWidget(parent), id(id), link(link), metrics(metrics) {

@@ -77,6 +77,7 @@ public:
     }
     void Arrange(Arrangement) override {}
     void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     bool BreakChordHeld() const override { return false; }
 
     std::function<void()> onCloseRequested;

@@ -1,7 +1,7 @@
 // EditorsTest.cpp: the alias and popups editors driven through their widgets.
 #include <QCheckBox>
 #include <QFile>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -103,7 +103,7 @@ private slots:
         auto* edit = Find<QPlainTextEdit>(dialog.get(), "aliases");
         QVERIFY(edit);
         QCOMPARE(edit->toPlainText(), QString("j /join #$1\nblk {\n  raw1 $1\n}\n"));
-        QVERIFY(QFontInfo(edit->font()).fixedPitch());
+        QCOMPARE(edit->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
         for (const char* button : {"ok", "cancel", "help"}) QVERIFY(Find<QPushButton>(dialog.get(), button));
         QSignalSpy help(dialog.get(), &AliasEditorDialog::helpRequested);
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(dialog->Shown(), PopupKind::Main);
         auto* edit = Find<QPlainTextEdit>(dialog.get(), "popup");
         QCOMPARE(edit->toPlainText(), QString("&Join:/join #a\n"));
-        QVERIFY(QFontInfo(edit->font()).fixedPitch());
+        QCOMPARE(edit->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         auto* active = Find<QCheckBox>(dialog.get(), "menuActive");
         QCOMPARE(active->text(), QString("Menu is &Active"));
         QVERIFY(active->isChecked());

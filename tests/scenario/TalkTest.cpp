@@ -74,3 +74,27 @@ TEST(Talk, AliasesRunThroughTheInterpreter) {
 
 }  // namespace
 }  // namespace zolv::test
+
+namespace zolv::test {
+namespace {
+
+TEST(UserMenu, MenuBarPopupShowsAfterLoadingAndRunsItsItems) {
+    Scenario s;
+    std::ofstream(s.sim.BaseDirectory() + "popups.ini") << "[bPopup]\nbp0=&Mine\nbp1=Join help:/join #help\n";
+    s.Register();
+    EXPECT_EQ(s.sim.ui.userMenuTitle, "&Mine");
+    ASSERT_EQ(s.sim.ui.userMenu.size(), 1u);
+    EXPECT_EQ(s.sim.ui.userMenu[0].text, "Join help");
+    s.core->RunMenuCommand(s.sim.ui.userMenu[0].command);
+    s.Settle();
+    EXPECT_TRUE(s.Sent("JOIN #help"));
+}
+
+TEST(UserMenu, NoMenuBarPopupNoMenu) {
+    Scenario s;
+    s.Start();
+    EXPECT_TRUE(s.sim.ui.userMenu.empty());
+}
+
+}  // namespace
+}  // namespace zolv::test

@@ -32,6 +32,18 @@ PrintAttributes AttributesOf(const PrintOptions& options) {
     return a;
 }
 
+std::vector<PopupItem> ItemsOf(const std::vector<PopupEntry>& entries) {
+    std::vector<PopupItem> items;
+    for (const PopupEntry& entry : entries) {
+        PopupItem item;
+        item.text = entry.text;
+        if (entry.type == PopupEntry::Type::Command) item.command = entry.command;
+        if (entry.type == PopupEntry::Type::Submenu) item.submenu = ItemsOf(entry.children);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 // The [Windows] keys other than "main": read once at start-up, kept in
 // memory while the program runs and written back with the other settings.
 class SettingsPlacements final : public PlacementStore {
@@ -79,7 +91,8 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public ScriptHost,
                              public WindowCloseHooks,
                              public OutputHooks,
-                             public MessagingHost {
+                             public MessagingHost,
+                             public InputHost {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -247,6 +260,37 @@ public:
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
 
+    // InputHost (Beep, FocusInput, BringToTop and ChannelsListFilling are shared).
+    const Settings& InputSettings() const override { return core.settings; }
+    int RunCommandLine(WindowId window, std::string_view line, RunMode mode, std::string_view parameters) override {
+        return core.interpreter.RunCommandLine(window, line, mode, parameters);
+    }
+    void SetInputText(WindowId window, std::string_view text) override { core.platform.ui.SetInputText(window, text); }
+    std::int64_t Now() const override { return core.platform.clock.Now(); }
+    ShowState GetShowState(WindowId window) const override { return core.platform.ui.GetShowState(window); }
+    void Minimise(WindowId window) override { core.platform.ui.SetShowState(window, ShowState::Minimised); }
+    Size ClientSize(WindowId window) const override { return core.platform.ui.ClientSize(window); }
+    void ShowHelpContents() override { core.platform.help.ShowContents(); }
+    void ShowHelpSearch() override { core.platform.help.ShowKeyword(""); }
+    const std::deque<std::string>& RecentSenders() const override { return core.dispatcher.LastPrivateSenders(); }
+    const AliasTable& Aliases() const override { return core.aliases; }
+    std::vector<PopupItem> UserPopup(PopupKind kind, bool) override {
+        const PopupMenu* menu = core.popups.Menu(kind);
+        return menu ? ItemsOf(menu->entries) : std::vector<PopupItem>{};
+    }
+    void ShowPopupMenu(WindowId window, const std::vector<PopupItem>& items, int x, int y, bool fromNickList) override {
+        core.popupFromNickList = fromNickList;
+        core.platform.ui.ShowPopupMenu(window, items, x, y);
+    }
+    const TextMetrics& FixedFontMetrics() const override { return core.platform.ui.Metrics(WindowId{}); }
+    int ListRowCount(WindowId window) const override { return core.ListRowCount(window); }
+    std::string ListRowText(WindowId window, int row) const override { return core.ListRowText(window, row); }
+    std::vector<int> ListSelection(WindowId window) const override {
+        const auto it = core.listSelections.find(window);
+        return it == core.listSelections.end() ? std::vector<int>{} : it->second;
+    }
+    bool ChannelsListFilling() const override { return core.dispatcher.ChannelsListActive(); }
+
 private:
     Zolv& core;
 };
@@ -257,6 +301,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       config(platform.env.BaseDirectory(), SettingsPathFor(platform.env, startup), HomeOf(platform.env)),
       adapters(std::make_unique<Adapters>(*this)),
       windows(platform, settings),
+      input(*adapters, windows),
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
@@ -375,6 +420,7 @@ void Zolv::Start() {
     std::string title(kProgramName);
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
     platform.ui.SetFrameTitle(title);
+    RefreshUserMenu();
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
     for (const Error& problem : problems) PrintStatus(problem.text, 3);
 
@@ -490,33 +536,16 @@ bool Zolv::CloseWindow(WindowId window) {
 
 void Zolv::TypeLine(WindowId window, std::string_view line, bool plainText) {
     if (!windows.FindWindowRecord(window)) window = windows.StatusWindow();
-    std::string text(line.substr(0, kMaxTypedLine));
-    if (WindowRecord* record = windows.FindWindowRecord(window)) record->inputHistory.Add(text);
-    interpreter.RunCommandLine(window, text, plainText ? RunMode::PlainText : RunMode::Typed);
+    input.SubmitInput(window, {std::string(line)}, plainText);
 }
 
 void Zolv::SubmitInput(WindowId id, const std::vector<std::string>& lines, bool plainText) {
-    for (const std::string& line : lines) {
-        if (line.empty()) continue;
-        TypeLine(id, line, plainText);
-        if (!windows.FindWindowRecord(id) || ended) return;  // the line closed its window or the program
-    }
+    input.SubmitInput(id, lines, plainText);
 }
 
-void Zolv::InputEdited(WindowId, std::string_view) {}
+void Zolv::InputEdited(WindowId id, std::string_view text) { input.InputEdited(id, text); }
 
-bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) {
-    if (focus != Control::InputLine) return false;
-    if (key.key == Key::Up) {
-        windows.HistoryPrevious(id);
-        return true;
-    }
-    if (key.key == Key::Down) {
-        windows.HistoryNext(id);
-        return true;
-    }
-    return false;
-}
+bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) { return input.KeyDown(id, focus, key); }
 
 void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
     windows.EraseBackground(canvas, area);
@@ -533,62 +562,32 @@ void Zolv::MouseDown(WindowId id, int x, int y) { windows.MouseDown(id, x, y); }
 void Zolv::MouseMove(WindowId id, int x, int y, bool leftButtonHeld) { windows.MouseMove(id, x, y, leftButtonHeld); }
 void Zolv::MouseUp(WindowId id, int x, int y, bool shiftHeld) { windows.MouseUp(id, x, y, shiftHeld); }
 
-void Zolv::RunClickCommand(WindowId window, std::string_view command, std::string_view parameters) {
-    windows.EndSelection();
-    if (command.empty()) return;
-    interpreter.RunCommandLine(window, command, RunMode::Script, parameters);
-}
 
 void Zolv::DoubleClick(WindowId id) {
-    const WindowRecord* record = windows.FindWindowRecord(id);
-    if (!record) return;
-    switch (record->kind) {
-        case WindowKind::Status: RunClickCommand(id, settings.clicks.status, {}); break;
-        case WindowKind::Query: RunClickCommand(id, settings.clicks.query, record->name); break;
-        case WindowKind::Channel: RunClickCommand(id, settings.clicks.channel, record->name); break;
-        default: break;
+    windows.EndSelection();
+    input.DoubleClickText(id);
+}
+
+void Zolv::RefreshUserMenu() {
+    const PopupMenu* menu = popups.Menu(PopupKind::MenuBar);
+    if (!menu) {
+        platform.ui.SetUserMenu({}, {});
+        return;
     }
+    platform.ui.SetUserMenu(menu->title, ItemsOf(menu->entries));
 }
 
-namespace {
-
-std::vector<PopupItem> ItemsOf(const std::vector<PopupEntry>& entries) {
-    std::vector<PopupItem> items;
-    for (const PopupEntry& entry : entries) {
-        PopupItem item;
-        item.text = entry.text;
-        if (entry.type == PopupEntry::Type::Command) item.command = entry.command;
-        if (entry.type == PopupEntry::Type::Submenu) item.submenu = ItemsOf(entry.children);
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-}  // namespace
-
-void Zolv::ShowPopup(WindowId window, PopupKind kind, int x, int y) {
-    const PopupMenu* menu = popups.Menu(kind);
-    if (!menu) return;
-    platform.ui.ShowPopupMenu(window, ItemsOf(menu->entries), x, y);
-}
 
 void Zolv::ContextMenu(WindowId id, Control where, int x, int y, bool byKey) {
     windows.EndSelection();
-    const WindowRecord* record = windows.FindWindowRecord(id);
-    if (!record) return;
+    if (!windows.FindWindowRecord(id)) return;
     windows.SetActiveWindow(id);
-    if (byKey) x = y = -1;
-    popupFromNickList = where == Control::NickList;
-    if (popupFromNickList) {
-        ShowPopup(id, PopupKind::NickList, x, y);
-    } else if (record->kind == WindowKind::Query) {
-        ShowPopup(id, PopupKind::Query, x, y);
-    } else if (record->kind == WindowKind::Status || record->kind == WindowKind::Channel) {
-        ShowPopup(id, PopupKind::Main, x, y);
-    }
+    input.ShowWindowPopup(id, where, x, y, byKey);
 }
 
-void Zolv::FilesDropped(WindowId, Control, int, const std::vector<std::string>&, bool) {}
+void Zolv::FilesDropped(WindowId id, Control where, int row, const std::vector<std::string>& paths, bool shiftHeld) {
+    input.DropFiles(id, where, row, paths, shiftHeld);
+}
 
 void Zolv::Resized(WindowId id, Size) { windows.OnResize(id); }
 
@@ -620,15 +619,15 @@ std::string Zolv::ListRowText(WindowId id, int row) const {
 void Zolv::ListSelectionChanged(WindowId id, const std::vector<int>& rows) { listSelections[id] = rows; }
 
 void Zolv::ListActivated(WindowId id, int row) {
-    const auto it = channels.find(id);
-    if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return;
-    RunClickCommand(id, settings.clicks.nicklist, it->second->nicks.At(std::size_t(row)).nick);
+    windows.EndSelection();
+    input.DoubleClickList(id, row);
 }
 
 std::string Zolv::HelpDirectory() const { return platform.env.ShareDirectory() + "help/"; }
 
 void Zolv::RunMenuCommand(int command) {
     windows.EndSelection();
+    if (input.RunAccelerator(command)) return;
     // A dialog of a feature still to come is unknown to the front end: beep.
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();

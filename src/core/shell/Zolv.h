@@ -21,6 +21,7 @@
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
 #include "shell/CommandLine.h"
+#include "ui/InputController.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -153,9 +154,13 @@ private:
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
-    void RunClickCommand(WindowId window, std::string_view command, std::string_view parameters);
     void PrintStatus(std::string_view text, int colour);
-    void ShowPopup(WindowId window, PopupKind kind, int x, int y);
+public:
+    // Shows the menu-bar popup in the frame, or removes it (after loading and
+    // after the popups editor's OK).
+    void RefreshUserMenu();
+
+private:
     void TickOnlineTimer();
     void SaveEverything();
     SecretSink Secrets();
@@ -170,6 +175,7 @@ private:
     ConfigFile config;
     std::unique_ptr<Adapters> adapters;
     WindowList windows;
+    InputController input;
     ServerConnection connection;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;

@@ -138,6 +138,9 @@ public:
     // Shows a popup menu at a point of a window's client area (x and y of
     // -1: centred on the pointer) and returns at once.
     virtual void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) = 0;
+    // The user's own menu in the menu bar, right after the DCC menu; no items
+    // removes it.
+    virtual void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) = 0;
 
     // List boxes (nick list, channels list, URL list, ...).
     virtual void ListChanged(WindowId id, ListChange change) = 0;

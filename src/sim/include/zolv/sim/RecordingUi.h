@@ -85,6 +85,12 @@ public:
     void Beep() override;
     void RequestFrameClose() override;
     void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
+    void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) override {
+        userMenuTitle = std::string(title);
+        userMenu = items;
+    }
+    std::string userMenuTitle;
+    std::vector<PopupItem> userMenu;
     // The last popup menu shown, with its window.
     const std::vector<PopupItem>& LastPopup() const { return lastPopup; }
     WindowId LastPopupWindow() const { return lastPopupWindow; }
