@@ -46,14 +46,14 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-ChildView::ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget* parent)
-    : QWidget(parent), id(id), kind(spec.kind), name(spec.name), onDesktop(spec.onDesktop), link(link) {
-    setObjectName(FromBytes(spec.name));
-    controls.inputLine = spec.hasInputLine;
-    controls.nickList = spec.hasNickList;
-    controls.listBox = spec.hasListBox && !spec.hasNickList;
-    controls.scrollBar = HasScrollBar(spec.kind);
-    controls.textArea = !controls.listBox || spec.kind == WindowKind::Links;
+ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QWidget* parent)
+    : QWidget(parent), id(id), kind(childSpec.kind), name(childSpec.name), onDesktop(childSpec.onDesktop), link(link) {
+    setObjectName(FromBytes(childSpec.name));
+    controls.inputLine = childSpec.hasInputLine;
+    controls.nickList = childSpec.hasNickList;
+    controls.listBox = childSpec.hasListBox && !childSpec.hasNickList;
+    controls.scrollBar = HasScrollBar(childSpec.kind);
+    controls.textArea = !controls.listBox || childSpec.kind == WindowKind::Links;
 
     if (controls.textArea) {
         text = new TextView(id, link, metrics, this);
@@ -68,7 +68,7 @@ ChildView::ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget
     if (controls.inputLine) {
         input = new InputLine(id, link, this);
         input->setFont(metrics.Font());
-        input->setText(FromBytes(spec.inputText));
+        input->setText(FromBytes(childSpec.inputText));
         WatchInput();
     }
     if (controls.nickList || controls.listBox) {
@@ -90,11 +90,11 @@ ChildView::ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget
         connect(list, &QListView::doubleClicked, this,
                 [this](const QModelIndex& index) { this->link.ListActivated(this->id, index.row()); });
         // The links window shows its list only once it is filled.
-        if (spec.kind == WindowKind::Links) list->hide();
+        if (childSpec.kind == WindowKind::Links) list->hide();
     }
-    nickListWidth = spec.nickListWidth;
+    nickListWidth = childSpec.nickListWidth;
     if (controls.nickList && nickListWidth <= 0) SetNickListWidth(0);
-    setAcceptDrops(spec.acceptsDrops);
+    setAcceptDrops(childSpec.acceptsDrops);
     setFocusPolicy(Qt::StrongFocus);
     LayOut();
 }

@@ -22,7 +22,7 @@ class MultiLineInput;
 class ChildView final : public QWidget {
     Q_OBJECT
 public:
-    ChildView(WindowId id, const ChildSpec& spec, CoreLink& link, QWidget* parent = nullptr);
+    ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QWidget* parent = nullptr);
     ~ChildView() override;
 
     WindowId Id() const { return id; }

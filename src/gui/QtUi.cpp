@@ -164,18 +164,18 @@ void QtUi::Later(WindowId id, std::function<void()> call) {
     });
 }
 
-bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
+bool QtUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     if (!id || Find(id)) return false;
-    auto* view = new ChildView(id, spec, link);
+    auto* view = new ChildView(id, childSpec, link);
     Child child;
     child.view = view;
     connect(view, &ChildView::SizeChanged, this, [this, id] { NoteSize(id); });
     // A paint must not run on a width the core has not heard of yet.
     connect(view, &ChildView::AboutToPaint, this, [this, id] { FlushSize(id); });
-    const Placement& p = spec.placement;
+    const Placement& p = childSpec.placement;
     QWidget* host = nullptr;
     QMdiSubWindow* previous = frame->Area()->activeSubWindow();
-    if (spec.onDesktop) {
+    if (childSpec.onDesktop) {
         auto* desktop = new DesktopWindow(*this, id, view);
         frame->AddWindowAccelerators(desktop);
         child.desktop = desktop;
@@ -187,11 +187,11 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
         child.sub = sub;
         host = sub;
     }
-    host->setWindowTitle(FromBytes(spec.title.empty() ? spec.name : spec.title));
-    host->setWindowIcon(KindIcon(spec.kind));
+    host->setWindowTitle(FromBytes(childSpec.title.empty() ? childSpec.name : childSpec.title));
+    host->setWindowIcon(KindIcon(childSpec.kind));
     if (p.hasSize) {
         host->resize(std::max(50, p.width), std::max(100, p.height));
-    } else if (!spec.onDesktop) {
+    } else if (!childSpec.onDesktop) {
         const QSize area = frame->Area()->viewport()->size();
         host->resize(std::max(250, area.width() * 2 / 3), std::max(150, area.height() * 2 / 3));
     } else {
@@ -199,7 +199,7 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
     }
     if (p.hasPosition) {
         host->move(p.x, p.y);
-    } else if (!spec.onDesktop) {
+    } else if (!childSpec.onDesktop) {
         // Left to itself the MDI area puts a new window in the first free
         // space, which may lie outside the visible area; cascade instead.
         const QSize area = frame->Area()->viewport()->size();
@@ -209,7 +209,7 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
         const int slot = int(frame->Area()->subWindowList().size() - 1) % slotCount;
         host->move(slot * step, slot * step);
     }
-    const bool quiet = !spec.activate || p.state == ShowState::Minimised;
+    const bool quiet = !childSpec.activate || p.state == ShowState::Minimised;
     host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     auto [it, inserted] = children.emplace(id, child);
     (void)inserted;
@@ -218,7 +218,7 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& spec) {
     ApplyState(host, p.state);
     if (quiet) {
         // Shown without taking the focus: the window that had it keeps it.
-        if (!spec.onDesktop && previous && previous != child.sub) frame->Area()->setActiveSubWindow(previous);
+        if (!childSpec.onDesktop && previous && previous != child.sub) frame->Area()->setActiveSubWindow(previous);
     } else {
         if (child.sub) frame->Area()->setActiveSubWindow(child.sub);
         if (child.desktop) {

@@ -57,7 +57,7 @@ public:
     void ShowList(WindowId id, bool shown);
 
     // Ui
-    bool CreateChild(WindowId id, const ChildSpec& spec) override;
+    bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
     void SetShowState(WindowId id, ShowState state) override;

@@ -17,15 +17,15 @@ HeadlessUi::Writer HeadlessUi::StandardOutput() {
 
 HeadlessUi::HeadlessUi(Writer out) : out(std::move(out)) {}
 
-bool HeadlessUi::CreateChild(WindowId id, const ChildSpec& spec) {
+bool HeadlessUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     if (!id || windows.count(id)) return false;
-    windows.emplace(id, Window{.name = spec.name,
-                               .title = spec.title,
-                               .input = spec.inputText,
-                               .placement = spec.placement,
-                               .hasInputLine = spec.hasInputLine,
-                               .nickListWidth = spec.nickListWidth});
-    if (spec.activate && spec.placement.state != ShowState::Minimised) {
+    windows.emplace(id, Window{.name = childSpec.name,
+                               .title = childSpec.title,
+                               .input = childSpec.inputText,
+                               .placement = childSpec.placement,
+                               .hasInputLine = childSpec.hasInputLine,
+                               .nickListWidth = childSpec.nickListWidth});
+    if (childSpec.activate && childSpec.placement.state != ShowState::Minimised) {
         order.push_back(id);
     } else {
         order.insert(order.begin(), id);  // opened quietly: the active window stays

@@ -46,7 +46,7 @@ public:
     WindowId FindByName(std::string_view name) const;
     WindowId ActiveWindow() const;
 
-    bool CreateChild(WindowId id, const ChildSpec& spec) override;
+    bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
     void SetShowState(WindowId id, ShowState state) override;

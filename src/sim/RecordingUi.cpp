@@ -50,24 +50,24 @@ const SimWindow* RecordingUi::LiveConst(WindowId id) const {
     return it == windows.end() || it->second.destroyed ? nullptr : &it->second;
 }
 
-bool RecordingUi::CreateChild(WindowId id, const ChildSpec& spec) {
+bool RecordingUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     if (failNextCreate) {
         failNextCreate = false;
-        log.push_back("CreateChild " + spec.name + ": failed as scripted");
+        log.push_back("CreateChild " + childSpec.name + ": failed as scripted");
         return false;
     }
     if (!id || windows.count(id.value)) {
         ++strayCalls;
-        log.push_back("CreateChild " + spec.name + ": the id is empty or already used");
+        log.push_back("CreateChild " + childSpec.name + ": the id is empty or already used");
         return false;
     }
     SimWindow window;
     window.id = id;
-    window.spec = spec;
-    window.title = spec.title;
-    window.placement = spec.placement;
-    window.showState = spec.placement.state;
-    window.inputText = spec.inputText;
+    window.childSpec = childSpec;
+    window.title = childSpec.title;
+    window.placement = childSpec.placement;
+    window.showState = childSpec.placement.state;
+    window.inputText = childSpec.inputText;
     // The platform picks what the core leaves open, cascading new windows.
     if (!window.placement.hasPosition) {
         window.placement.x = window.placement.y = 20 * (cascade++ % 10);
@@ -80,8 +80,8 @@ bool RecordingUi::CreateChild(WindowId id, const ChildSpec& spec) {
     }
     windows.emplace(id.value, std::move(window));
     order.push_back(id.value);
-    if (spec.activate) active = id;
-    log.push_back("CreateChild " + spec.name + " (" + spec.className + "): " + spec.title);
+    if (childSpec.activate) active = id;
+    log.push_back("CreateChild " + childSpec.name + " (" + childSpec.className + "): " + childSpec.title);
     return true;
 }
 
@@ -91,14 +91,14 @@ void RecordingUi::DestroyChild(WindowId id) {
     window->destroyed = true;
     if (active == id) active = {};
     if (focused == id) focused = {};
-    log.push_back("DestroyChild " + window->spec.name);
+    log.push_back("DestroyChild " + window->childSpec.name);
 }
 
 void RecordingUi::SetTitle(WindowId id, std::string_view title) {
     SimWindow* window = Live(id, "SetTitle");
     if (!window) return;
     window->title = title;
-    log.push_back("SetTitle " + window->spec.name + ": " + std::string(title));
+    log.push_back("SetTitle " + window->childSpec.name + ": " + std::string(title));
 }
 
 void RecordingUi::SetShowState(WindowId id, ShowState state) {
@@ -106,14 +106,14 @@ void RecordingUi::SetShowState(WindowId id, ShowState state) {
     if (!window) return;
     window->showState = state;
     window->placement.state = state;
-    log.push_back("SetShowState " + window->spec.name + ": " + StateName(state));
+    log.push_back("SetShowState " + window->childSpec.name + ": " + StateName(state));
 }
 
 void RecordingUi::Activate(WindowId id) {
     SimWindow* window = Live(id, "Activate");
     if (!window) return;
     active = id;
-    log.push_back("Activate " + window->spec.name);
+    log.push_back("Activate " + window->childSpec.name);
 }
 
 ShowState RecordingUi::GetShowState(WindowId id) const {
@@ -151,7 +151,7 @@ void RecordingUi::TextPrinted(WindowId id, std::string_view text, int colour) {
     SimWindow* window = Live(id, "TextPrinted");
     if (!window || !recordText) return;
     window->printed.push_back({std::string(text), colour});
-    log.push_back("TextPrinted " + window->spec.name + " [" + std::to_string(colour) + "]: " + std::string(text));
+    log.push_back("TextPrinted " + window->childSpec.name + " [" + std::to_string(colour) + "]: " + std::string(text));
 }
 
 void RecordingUi::InvalidateIcon(WindowId id) {
@@ -171,7 +171,7 @@ void RecordingUi::SetInputText(WindowId id, std::string_view text) {
     SimWindow* window = Live(id, "SetInputText");
     if (!window) return;
     window->inputText = text;
-    log.push_back("SetInputText " + window->spec.name + ": " + std::string(text));
+    log.push_back("SetInputText " + window->childSpec.name + ": " + std::string(text));
 }
 
 void RecordingUi::TypeInto(WindowId id, std::string_view text) {
@@ -187,7 +187,7 @@ void RecordingUi::SetInputEnabled(WindowId id, bool enabled) {
     SimWindow* window = Live(id, "SetInputEnabled");
     if (!window) return;
     window->inputEnabled = enabled;
-    log.push_back("SetInputEnabled " + window->spec.name + ": " + (enabled ? "on" : "off"));
+    log.push_back("SetInputEnabled " + window->childSpec.name + ": " + (enabled ? "on" : "off"));
 }
 
 void RecordingUi::FocusInput(WindowId id) {
@@ -246,7 +246,7 @@ const SimWindow* RecordingUi::Window(WindowId id) const {
 const SimWindow* RecordingUi::Find(std::string_view name) const {
     for (std::uint64_t value : order) {
         const SimWindow& window = windows.at(value);
-        if (!window.destroyed && EqualsNoCase(window.spec.name, name)) return &window;
+        if (!window.destroyed && EqualsNoCase(window.childSpec.name, name)) return &window;
     }
     return nullptr;
 }

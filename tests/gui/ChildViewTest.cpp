@@ -26,8 +26,8 @@ class ChildViewTest : public QObject {
     std::unique_ptr<QtUi> ui;
     const WindowId channel{7};
 
-    ChildView& Open(const ChildSpec& spec) {
-        ui->CreateChild(channel, spec);
+    ChildView& Open(const ChildSpec& childSpec) {
+        ui->CreateChild(channel, childSpec);
         return *ui->View(channel);
     }
 
@@ -260,9 +260,9 @@ private slots:
     }
 
     void desktopWindowsHostTheSameContent() {
-        ChildSpec spec = test::QuerySpec("bob");
-        spec.onDesktop = true;
-        ChildView& view = Open(spec);
+        ChildSpec childSpec = test::QuerySpec("bob");
+        childSpec.onDesktop = true;
+        ChildView& view = Open(childSpec);
         QWidget* host = ui->Host(channel);
         QVERIFY(host->isWindow());
         QVERIFY(host->isVisible());
@@ -274,9 +274,10 @@ private slots:
     }
 
     void showStatesAndPlacementsRoundTrip() {
-        ChildSpec spec = test::QuerySpec("bob");
-        spec.placement = Placement{.x = 30, .y = 40, .width = 420, .height = 260, .hasPosition = true, .hasSize = true};
-        Open(spec);
+        ChildSpec childSpec = test::QuerySpec("bob");
+        childSpec.placement =
+            Placement{.x = 30, .y = 40, .width = 420, .height = 260, .hasPosition = true, .hasSize = true};
+        Open(childSpec);
         Placement p = ui->GetPlacement(channel);
         QCOMPARE(p.x, 30);
         QCOMPARE(p.y, 40);

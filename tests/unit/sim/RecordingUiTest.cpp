@@ -9,13 +9,13 @@ namespace zolv::sim {
 namespace {
 
 ChildSpec Channel(std::string name) {
-    ChildSpec spec;
-    spec.kind = WindowKind::Channel;
-    spec.name = name;
-    spec.className = "channel";
-    spec.title = name;
-    spec.hasInputLine = spec.hasNickList = true;
-    return spec;
+    ChildSpec childSpec;
+    childSpec.kind = WindowKind::Channel;
+    childSpec.name = name;
+    childSpec.className = "channel";
+    childSpec.title = name;
+    childSpec.hasInputLine = childSpec.hasNickList = true;
+    return childSpec;
 }
 
 TEST(RecordingUi, KeepsWindowsAndTheirStateByName) {

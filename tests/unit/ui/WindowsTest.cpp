@@ -44,31 +44,31 @@ TEST_F(Windows, KindAndClassFollowTheName) {
         const WindowId id = windows.OpenWindow(c.name);
         ASSERT_TRUE(id);
         EXPECT_EQ(Record(id).kind, c.kind);
-        EXPECT_EQ(Shown(id).spec.className, c.className);
-        EXPECT_EQ(Shown(id).spec.name, c.name);
-        EXPECT_EQ(Shown(id).spec.hasInputLine, c.inputLine);
-        EXPECT_EQ(Shown(id).spec.hasListBox, c.listBox);
+        EXPECT_EQ(Shown(id).childSpec.className, c.className);
+        EXPECT_EQ(Shown(id).childSpec.name, c.name);
+        EXPECT_EQ(Shown(id).childSpec.hasInputLine, c.inputLine);
+        EXPECT_EQ(Shown(id).childSpec.hasListBox, c.listBox);
     }
 }
 
 TEST_F(Windows, CreationRequestDescribesTheWindow) {
     OpenStatus();
-    EXPECT_EQ(Shown(status).spec.title, "Status");
+    EXPECT_EQ(Shown(status).childSpec.title, "Status");
     EXPECT_EQ(windows.StatusWindow(), status);
 
     const WindowId channel = windows.OpenWindow("#zolv");
-    EXPECT_TRUE(Shown(channel).spec.hasNickList);
+    EXPECT_TRUE(Shown(channel).childSpec.hasNickList);
     // Scroll bar 16 + "WIWIWIWIWW" at 7 pixels + 3.
     EXPECT_EQ(Record(channel).nickListWidth, 16 + 70 + 3);
-    EXPECT_EQ(Shown(channel).spec.nickListWidth, 89);
-    EXPECT_TRUE(Shown(channel).spec.acceptsDrops);
+    EXPECT_EQ(Shown(channel).childSpec.nickListWidth, 89);
+    EXPECT_TRUE(Shown(channel).childSpec.acceptsDrops);
     EXPECT_EQ(Record(channel).charWidth, 7);
     EXPECT_EQ(Record(channel).lineHeight, 15);
     // Client 800 less the scroll bar and the nick list.
     EXPECT_EQ(Record(channel).textWidth, 800 - 16 - 89);
 
     const WindowId messages = windows.OpenWindow("Message Window");
-    EXPECT_EQ(Shown(messages).spec.inputText, "/msg ");
+    EXPECT_EQ(Shown(messages).childSpec.inputText, "/msg ");
     EXPECT_EQ(windows.ActiveWindow(), messages);
 }
 
@@ -87,7 +87,7 @@ TEST_F(Windows, NamesCompareIgnoringAsciiCaseOnly) {
 
 TEST_F(Windows, StatusWindowWithoutStoredPlacementFillsMostOfTheFrame) {
     OpenStatus();
-    const Placement& p = Shown(status).spec.placement;
+    const Placement& p = Shown(status).childSpec.placement;
     EXPECT_TRUE(p.hasPosition);
     EXPECT_EQ(p.x, 1);
     EXPECT_EQ(p.y, 1);
@@ -98,7 +98,7 @@ TEST_F(Windows, StatusWindowWithoutStoredPlacementFillsMostOfTheFrame) {
 TEST_F(Windows, StoredPlacementIsFittedIntoTheArea) {
     windows.Placements().Store("status", {.x = -20, .width = 2000, .y = 900, .height = 50});
     OpenStatus();
-    const Placement& p = Shown(status).spec.placement;
+    const Placement& p = Shown(status).childSpec.placement;
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 650);
     EXPECT_EQ(p.width, 1000);
@@ -111,9 +111,9 @@ TEST_F(Windows, ChannelsTakeTheirOwnPlaceOrTheCommonSizeAndACascadeSlot) {
     const WindowId kept = windows.OpenWindow("#kept");
     const WindowId first = windows.OpenWindow("#one");
     const WindowId second = windows.OpenWindow("#two");
-    EXPECT_EQ(Shown(kept).spec.placement, (Placement{10, 20, 300, 200, ShowState::Normal, true, true}));
-    EXPECT_EQ(Shown(first).spec.placement, (Placement{22, 22, 400, 300, ShowState::Normal, true, true}));
-    EXPECT_EQ(Shown(second).spec.placement, (Placement{44, 44, 400, 300, ShowState::Normal, true, true}));
+    EXPECT_EQ(Shown(kept).childSpec.placement, (Placement{10, 20, 300, 200, ShowState::Normal, true, true}));
+    EXPECT_EQ(Shown(first).childSpec.placement, (Placement{22, 22, 400, 300, ShowState::Normal, true, true}));
+    EXPECT_EQ(Shown(second).childSpec.placement, (Placement{44, 44, 400, 300, ShowState::Normal, true, true}));
 }
 
 TEST_F(Windows, CascadeStartsOverAtTheEdgeAndSkipsTakenSlots) {
@@ -126,35 +126,35 @@ TEST_F(Windows, CascadeStartsOverAtTheEdgeAndSkipsTakenSlots) {
     // is free again once #a is minimised.
     sim.ui.SetShowState(a, ShowState::Minimised);
     const WindowId e = windows.OpenWindow("#e");
-    EXPECT_EQ(Shown(e).spec.placement.x, 22);
-    EXPECT_EQ(Shown(e).spec.placement.y, 22);
+    EXPECT_EQ(Shown(e).childSpec.placement.x, 22);
+    EXPECT_EQ(Shown(e).childSpec.placement.y, 22);
 }
 
 TEST_F(Windows, WindowTooBigForAnySlotEndsAtTheEdge) {
     windows.Placements().Store("wchannel", {.width = 990, .height = 690});
     const WindowId big = windows.OpenWindow("#big");
-    EXPECT_EQ(Shown(big).spec.placement, (Placement{10, 10, 990, 690, ShowState::Normal, true, true}));
+    EXPECT_EQ(Shown(big).childSpec.placement, (Placement{10, 10, 990, 690, ShowState::Normal, true, true}));
 }
 
 TEST_F(Windows, WithoutAStoredSizeThePlatformPlacesTheWindow) {
     const WindowId query = windows.OpenWindow("bob");
-    EXPECT_FALSE(Shown(query).spec.placement.hasPosition);
-    EXPECT_FALSE(Shown(query).spec.placement.hasSize);
+    EXPECT_FALSE(Shown(query).childSpec.placement.hasPosition);
+    EXPECT_FALSE(Shown(query).childSpec.placement.hasSize);
 }
 
 TEST_F(Windows, NewWindowIsMaximisedWhenTheActiveOneIs) {
     const WindowId channel = windows.OpenWindow("#zolv");
     sim.ui.SetShowState(channel, ShowState::Maximised);
     const WindowId query = windows.OpenWindow("bob");
-    EXPECT_EQ(Shown(query).spec.placement.state, ShowState::Maximised);
+    EXPECT_EQ(Shown(query).childSpec.placement.state, ShowState::Maximised);
 }
 
 TEST_F(Windows, MinimisedOpeningsKeepTheFocusWhereItWas) {
     const WindowId channel = windows.OpenWindow("#zolv");
     settings.options2[kOpt2IconifyQueries] = 1;
     const WindowId query = windows.OpenWindow("bob");
-    EXPECT_EQ(Shown(query).spec.placement.state, ShowState::Minimised);
-    EXPECT_FALSE(Shown(query).spec.activate);
+    EXPECT_EQ(Shown(query).childSpec.placement.state, ShowState::Minimised);
+    EXPECT_FALSE(Shown(query).childSpec.activate);
     EXPECT_EQ(windows.ActiveWindow(), channel);
     // Without a stored size a minimised window assumes 500 pixels of text.
     EXPECT_EQ(Record(query).textWidth, 500);
@@ -163,32 +163,32 @@ TEST_F(Windows, MinimisedOpeningsKeepTheFocusWhereItWas) {
 TEST_F(Windows, OpenFlagsOfChatsAndTransfers) {
     const WindowId accepted = windows.OpenWindow("Chat amy", kOpenFromChatDialog);
     EXPECT_EQ(Record(accepted).openQuiet, 0);
-    EXPECT_EQ(Shown(accepted).spec.placement.state, ShowState::Normal);
+    EXPECT_EQ(Shown(accepted).childSpec.placement.state, ShowState::Normal);
 
     const WindowId quiet = windows.OpenWindow("Chat bob", kOpenQuiet);
-    EXPECT_EQ(Shown(quiet).spec.placement.state, ShowState::Minimised);
+    EXPECT_EQ(Shown(quiet).childSpec.placement.state, ShowState::Minimised);
 
     settings.options[kOptChatRequestPolicy] = 1;
     settings.options[kOptMinimiseAcceptedChats] = 1;
     const WindowId automatic = windows.OpenWindow("Chat cat");
-    EXPECT_EQ(Shown(automatic).spec.placement.state, ShowState::Minimised);
+    EXPECT_EQ(Shown(automatic).childSpec.placement.state, ShowState::Minimised);
 
     windows.Placements().Store("wdccg", {.x = 300, .width = 350, .y = 300, .height = 120});
     windows.minimiseNextTransfer = true;
     const WindowId get = windows.OpenWindow("Get amy a.zip");
-    EXPECT_EQ(Shown(get).spec.placement.state, ShowState::Minimised);
+    EXPECT_EQ(Shown(get).childSpec.placement.state, ShowState::Minimised);
     EXPECT_FALSE(windows.minimiseNextTransfer);
     // A stored width stands in for the text width while minimised.
     EXPECT_EQ(Record(get).textWidth, 350 - 16);
     const WindowId next = windows.OpenWindow("Get amy b.zip");
-    EXPECT_EQ(Shown(next).spec.placement.state, ShowState::Normal);
-    EXPECT_EQ(Shown(next).spec.placement.width, 350);
+    EXPECT_EQ(Shown(next).childSpec.placement.state, ShowState::Normal);
+    EXPECT_EQ(Shown(next).childSpec.placement.width, 350);
 }
 
 TEST_F(Windows, InvitedChannelOpensMinimisedOnce) {
     windows.autoJoinOnInvite = "#Party";
     const WindowId party = windows.OpenWindow("#party");
-    EXPECT_EQ(Shown(party).spec.placement.state, ShowState::Minimised);
+    EXPECT_EQ(Shown(party).childSpec.placement.state, ShowState::Minimised);
     EXPECT_TRUE(windows.autoJoinOnInvite.empty());
 }
 
@@ -196,8 +196,8 @@ TEST_F(Windows, DesktopFlagsPerKind) {
     settings.options6[1] = 0;  // channels on the desktop
     const WindowId channel = windows.OpenWindow("#desk");
     const WindowId query = windows.OpenWindow("bob");
-    EXPECT_TRUE(Shown(channel).spec.onDesktop);
-    EXPECT_FALSE(Shown(query).spec.onDesktop);
+    EXPECT_TRUE(Shown(channel).childSpec.onDesktop);
+    EXPECT_FALSE(Shown(query).childSpec.onDesktop);
 }
 
 TEST_F(Windows, FailedCreationReportsInTheStatusWindow) {

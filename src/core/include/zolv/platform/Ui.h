@@ -94,7 +94,7 @@ public:
 
     // Child windows. The core owns the WindowId; the front end keeps its
     // widgets under it until DestroyChild.
-    virtual bool CreateChild(WindowId id, const ChildSpec& spec) = 0;
+    virtual bool CreateChild(WindowId id, const ChildSpec& childSpec) = 0;
     virtual void DestroyChild(WindowId id) = 0;
     virtual void SetTitle(WindowId id, std::string_view title) = 0;
     virtual void SetShowState(WindowId id, ShowState state) = 0;
@@ -117,9 +117,12 @@ public:
     virtual int ScrollBarWidth() const = 0;
     virtual Rgb SystemColour(SystemColourRole role) const {
         switch (role) {
-            case SystemColourRole::WindowText: return Rgb{0, 0, 0};
-            case SystemColourRole::Window: return Rgb{0xFF, 0xFF, 0xFF};
-            case SystemColourRole::AppWorkspace: return Rgb{0xAB, 0xAB, 0xAB};
+            case SystemColourRole::WindowText:
+                return Rgb{0, 0, 0};
+            case SystemColourRole::Window:
+                return Rgb{0xFF, 0xFF, 0xFF};
+            case SystemColourRole::AppWorkspace:
+                return Rgb{0xAB, 0xAB, 0xAB};
         }
         return Rgb{};
     }

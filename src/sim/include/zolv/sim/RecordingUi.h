@@ -37,7 +37,7 @@ struct PrintedLine {
 // What the front end knows of one child window.
 struct SimWindow {
     WindowId id;
-    ChildSpec spec;  // as created
+    ChildSpec childSpec;  // as created
     std::string title;
     ShowState showState = ShowState::Normal;
     Placement placement;
@@ -58,7 +58,7 @@ class RecordingUi final : public Ui {
 public:
     RecordingUi();
 
-    bool CreateChild(WindowId id, const ChildSpec& spec) override;
+    bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
     void SetShowState(WindowId id, ShowState state) override;
