@@ -51,7 +51,8 @@ struct Bench {
 std::string Flood(int lines) {
     std::string out;
     for (int i = 0; i < lines; ++i)
-        out += ":op!op@irc.test PRIVMSG #bench :line " + std::to_string(i) + " of the flood with some ordinary chat\r\n";
+        out +=
+            ":op!op@irc.test PRIVMSG #bench :line " + std::to_string(i) + " of the flood with some ordinary chat\r\n";
     return out;
 }
 

@@ -11,7 +11,6 @@
 
 #include "Arrange.h"
 #include "Icons.h"
-#include "QtText.h"
 #include "Menus.h"
 #include "QtText.h"
 

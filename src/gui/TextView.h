@@ -1,9 +1,9 @@
 // TextView.h: the text area of a child window, painted by the core through a Canvas.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <unordered_map>

@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
                                            core->GetSettings().files.aliases, parent);
     });
     dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
-        auto* dialog = new zolv::PopupsEditorDialog(zolv::PopupsEditor(core->PopupMenus()), core->PopupMenus(),
-                                                    core->GetSettings(), core->Config(),
-                                                    core->GetSettings().files.popups, parent);
+        auto* dialog =
+            new zolv::PopupsEditorDialog(zolv::PopupsEditor(core->PopupMenus()), core->PopupMenus(),
+                                         core->GetSettings(), core->Config(), core->GetSettings().files.popups, parent);
         QObject::connect(dialog, &QDialog::accepted, dialog, [&core] { core->RefreshUserMenu(); });
         return dialog;
     });

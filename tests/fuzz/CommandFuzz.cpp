@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "script/CommandInterpreter.h"
 #include "../unit/script/FakeScriptHost.h"
+#include "script/CommandInterpreter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zolv;

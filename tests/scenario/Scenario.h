@@ -97,9 +97,9 @@ public:
         if (const sim::SimWindow* w = sim.ui.Find(window))
             for (const auto& line : w->printed)
                 if (line.text == text && line.colour == colour) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "not shown in " << window << " with colour " << colour << ": " << text
-                                           << "\n"
-                                           << sim.ui.Dump();
+        return testing::AssertionFailure()
+               << "not shown in " << window << " with colour " << colour << ": " << text << "\n"
+               << sim.ui.Dump();
     }
     int CountShown(std::string_view window, std::string_view text) {
         int n = 0;

@@ -58,8 +58,8 @@ TEST(CloseFrame, SendsExactlyOneQuitAndSavesEveryGroup) {
     EXPECT_TRUE(s.core->Ended());
     const std::string saved = s.SettingsText();
     // The groups come in shut-down order in a file that had none of them.
-    const std::size_t windows = saved.find("[Windows]"), options = saved.find("[Options]"),
-                      text = saved.find("[Text]"), files = saved.find("[Files]"), dirs = saved.find("[Dirs]");
+    const std::size_t windows = saved.find("[Windows]"), options = saved.find("[Options]"), text = saved.find("[Text]"),
+                      files = saved.find("[Files]"), dirs = saved.find("[Dirs]");
     ASSERT_NE(windows, std::string::npos) << saved;
     ASSERT_NE(options, std::string::npos) << saved;
     ASSERT_NE(files, std::string::npos) << saved;

@@ -46,7 +46,8 @@ TEST(Tick, FloodControlPausesCountedLines) {
     Scenario s;
     s.Register();
     s.core->Connection().SetFlood(3, 5, 10);
-    for (int i = 0; i < 4; ++i) s.core->Connection().SendServerLine("PRIVMSG #x :" + std::to_string(i) + "\n", Counted::Yes);
+    for (int i = 0; i < 4; ++i)
+        s.core->Connection().SendServerLine("PRIVMSG #x :" + std::to_string(i) + "\n", Counted::Yes);
     s.Advance(seconds(5));
     EXPECT_TRUE(s.Shown("Status Window", "*** Flood detected, pausing 10 seconds..."));
     s.core->Connection().SendServerLine("PRIVMSG #x :dropped\n", Counted::Yes);

@@ -15,8 +15,10 @@ bool IsValueSwitch(char letter) {
         case 's':
         case 'j':
         case 'p':
-        case 'i': return true;
-        default: return false;
+        case 'i':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -104,7 +106,9 @@ StartupOptions ParseCommandLine(const std::vector<std::string>& words) {
                 out.startupChannel += value;
                 out.connectAtStart = true;
                 break;
-            case 'i': out.settingsFile = value; break;
+            case 'i':
+                out.settingsFile = value;
+                break;
         }
     }
     return out;

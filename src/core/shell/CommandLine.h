@@ -10,7 +10,7 @@ namespace zolv {
 
 // What the command line asks of this start.
 struct StartupOptions {
-    std::string nick;                   // -n nick[,alternate]
+    std::string nick;  // -n nick[,alternate]
     std::string alternateNick;
     std::optional<std::string> server;  // -s server, as a server entry text
     std::string startupChannel;         // #chan / &chan / -j chan, then " key" from -p

@@ -12,7 +12,8 @@
 namespace zolv {
 namespace {
 
-constexpr std::string_view kTextDccWarning = "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
+constexpr std::string_view kTextDccWarning =
+    "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
 constexpr std::size_t kMaxTypedLine = 650;
 constexpr int kSeparatorColour = 1;
@@ -562,7 +563,6 @@ void Zolv::MouseDown(WindowId id, int x, int y) { windows.MouseDown(id, x, y); }
 void Zolv::MouseMove(WindowId id, int x, int y, bool leftButtonHeld) { windows.MouseMove(id, x, y, leftButtonHeld); }
 void Zolv::MouseUp(WindowId id, int x, int y, bool shiftHeld) { windows.MouseUp(id, x, y, shiftHeld); }
 
-
 void Zolv::DoubleClick(WindowId id) {
     windows.EndSelection();
     input.DoubleClickText(id);
@@ -576,7 +576,6 @@ void Zolv::RefreshUserMenu() {
     }
     platform.ui.SetUserMenu(menu->title, ItemsOf(menu->entries));
 }
-
 
 void Zolv::ContextMenu(WindowId id, Control where, int x, int y, bool byKey) {
     windows.EndSelection();
@@ -644,15 +643,32 @@ void Zolv::RunMenuCommand(int command) {
             if (TakeSetupFirstPageRequest()) setup.RequestFirstPage();
             dialog("setup");
             return;
-        case kCmdExit: platform.ui.RequestFrameClose(); return;
-        case kCmdAliases: dialog("aliases"); return;
-        case kCmdPopups: dialog("popups"); return;
-        case kCmdHelpContents: platform.help.ShowContents(); return;
-        case kCmdAbout: dialog("about"); return;
-        case kCmdTile: platform.ui.Arrange(Arrangement::Tile); return;
-        case kCmdCascade: platform.ui.Arrange(Arrangement::Cascade); return;
-        case kCmdArrangeIcons: platform.ui.Arrange(Arrangement::ArrangeIcons); return;
-        default: break;
+        case kCmdExit:
+            platform.ui.RequestFrameClose();
+            return;
+        case kCmdAliases:
+            dialog("aliases");
+            return;
+        case kCmdPopups:
+            dialog("popups");
+            return;
+        case kCmdHelpContents:
+            platform.help.ShowContents();
+            return;
+        case kCmdAbout:
+            dialog("about");
+            return;
+        case kCmdTile:
+            platform.ui.Arrange(Arrangement::Tile);
+            return;
+        case kCmdCascade:
+            platform.ui.Arrange(Arrangement::Cascade);
+            return;
+        case kCmdArrangeIcons:
+            platform.ui.Arrange(Arrangement::ArrangeIcons);
+            return;
+        default:
+            break;
     }
     if (command >= PopupBase(PopupKind::Main) && command < PopupBase(PopupKind::MenuBar) + 600) {
         PopupContext context;
@@ -760,7 +776,8 @@ SecretSink Zolv::Secrets() {
 
 void Zolv::SetupAccepted() {
     const SetupOutcome& outcome = setup.LastOutcome();
-    for (const Error& problem : SaveSetupGroups(config, settings, outcome.save, Secrets())) PrintStatus(problem.text, 3);
+    for (const Error& problem : SaveSetupGroups(config, settings, outcome.save, Secrets()))
+        PrintStatus(problem.text, 3);
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/Messaging.h"
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
-#include "commands/Messaging.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/Dispatcher.h"
@@ -155,6 +155,7 @@ private:
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
     void PrintStatus(std::string_view text, int colour);
+
 public:
     // Shows the menu-bar popup in the frame, or removes it (after loading and
     // after the popups editor's OK).

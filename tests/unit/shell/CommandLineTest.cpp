@@ -70,10 +70,8 @@ TEST(CommandLine, CompletesTheSettingsPath) {
     const struct {
         std::string_view file, want;
     } cases[] = {
-        {"", "/home/u/.config/zolv/zolv.ini"},
-        {"Other.INI", "/home/u/.config/zolv/Other.INI"},  // case kept
-        {"/etc/zolv/Z.ini", "/etc/zolv/Z.ini"},
-        {"conf/z.ini", "conf/z.ini"},
+        {"", "/home/u/.config/zolv/zolv.ini"},  {"Other.INI", "/home/u/.config/zolv/Other.INI"},  // case kept
+        {"/etc/zolv/Z.ini", "/etc/zolv/Z.ini"}, {"conf/z.ini", "conf/z.ini"},
         {"~/z.ini", "/home/u/z.ini"},
     };
     for (const auto& c : cases) {

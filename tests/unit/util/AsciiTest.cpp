@@ -11,11 +11,9 @@ TEST(Ascii, FoldsOnlyLatinLetters) {
         std::string_view a, b;
         bool equal;
     } cases[] = {
-        {"#Zolv", "#zOLV", true},
-        {"nick[a]", "nick{a}", false},  // RFC 1459 folding is not ours
-        {"\xC4", "\xE4", false},        // no Latin-1 folding
-        {"", "", true},
-        {"abc", "abcd", false},
+        {"#Zolv", "#zOLV", true}, {"nick[a]", "nick{a}", false},  // RFC 1459 folding is not ours
+        {"\xC4", "\xE4", false},                                  // no Latin-1 folding
+        {"", "", true},           {"abc", "abcd", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + std::string(c.b));

@@ -15,7 +15,6 @@ namespace zolv {
 // Scroll requests from the scroll bar, the wheel and the paging keys.
 enum class ScrollRequest : std::uint8_t { LineUp, LineDown, PageUp, PageDown, Thumb, Top, Bottom };
 
-
 // The control of a child window that holds the focus or received an event.
 enum class Control : std::uint8_t { Window, TextArea, InputLine, NickList, ListBox };
 
