@@ -101,6 +101,13 @@ public:
                << "not shown in " << window << " with colour " << colour << ": " << text << "\n"
                << sim.ui.Dump();
     }
+    // Counts prints of `text` into any window, closed ones included.
+    int CountPrinted(std::string_view text) {
+        int n = 0;
+        for (const std::string& entry : sim.ui.Log())
+            n += entry.starts_with("TextPrinted ") && entry.ends_with(std::string("]: ") + std::string(text)) ? 1 : 0;
+        return n;
+    }
     int CountShown(std::string_view window, std::string_view text) {
         int n = 0;
         if (const sim::SimWindow* w = sim.ui.Find(window))

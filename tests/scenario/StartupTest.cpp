@@ -1,6 +1,8 @@
 // StartupTest.cpp: start-up, the start-up connection step and the frame's close.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Scenario.h"
 
 namespace zolv::test {
@@ -39,6 +41,29 @@ TEST(Startup, ReportsSwitchesThatHadNoEffect) {
     Scenario s(kIdentity, {"-pkey"});
     s.Start();
     EXPECT_TRUE(s.Shown("Status Window", "*** switch -p comes before any channel and was ignored"));
+}
+
+TEST(Startup, SettingsFileThatIsADirectoryGivesDefaultsAndSaysSoOnce) {
+    Scenario s;
+    const std::string dir = s.sim.BaseDirectory() + "adir.ini";
+    std::filesystem::create_directory(dir);
+    Scenario bad(kIdentity, {"-i", dir});
+    bad.Start();
+    EXPECT_TRUE(bad.Shown("Status Window", "*** Unable to read settings file " + dir + ": Is a directory"));
+    EXPECT_EQ(bad.core->GetSettings().options4[0], 500);
+    ASSERT_TRUE(bad.core->CloseFrame(CloseMode::NoQuestions));
+    const std::string writeError =
+        "*** Unable to write settings file " + dir + ": it could not be read (Is a directory)";
+    EXPECT_EQ(bad.CountPrinted(writeError), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+}
+
+TEST(Startup, SettingsInAMissingDirectoryAreReportedNotFatal) {
+    Scenario s(kIdentity, {"-i", "/nonexistent-zolv-dir/z.ini"});
+    s.Start();
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+    EXPECT_EQ(
+        s.CountPrinted("*** Unable to write settings file /nonexistent-zolv-dir/z.ini: No such file or directory"), 1);
 }
 
 class FakeTransfers final : public TransferSessions {

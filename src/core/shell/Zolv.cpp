@@ -384,6 +384,16 @@ bool Zolv::TakeSetupFirstPageRequest() { return std::exchange(setupFirstPage, fa
 
 void Zolv::PrintStatus(std::string_view text, int colour) { windows.PrintLine(windows.StatusWindow(), text, colour); }
 
+void Zolv::PrintProblems(const std::vector<Error>& problems) {
+    // One unwritable file fails every group alike: say it once.
+    std::vector<std::string_view> said;
+    for (const Error& problem : problems) {
+        if (std::find(said.begin(), said.end(), problem.text) != said.end()) continue;
+        said.push_back(problem.text);
+        PrintStatus(problem.text, 3);
+    }
+}
+
 bool Zolv::IdentityComplete() const {
     const ServerEntry& server = settings.servers.current;
     return !settings.user.empty() && !settings.email.empty() && !settings.nick.empty() && !server.host.empty() &&
@@ -423,7 +433,7 @@ void Zolv::Start() {
     platform.ui.SetFrameTitle(title);
     RefreshUserMenu();
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
-    for (const Error& problem : problems) PrintStatus(problem.text, 3);
+    PrintProblems(problems);
 
     connection.SetWinsockReady(true);
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
@@ -776,8 +786,7 @@ SecretSink Zolv::Secrets() {
 
 void Zolv::SetupAccepted() {
     const SetupOutcome& outcome = setup.LastOutcome();
-    for (const Error& problem : SaveSetupGroups(config, settings, outcome.save, Secrets()))
-        PrintStatus(problem.text, 3);
+    PrintProblems(SaveSetupGroups(config, settings, outcome.save, Secrets()));
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.
@@ -804,7 +813,7 @@ void Zolv::SaveEverything() {
     std::vector<Error> problems = SaveAll(config, settings, secrets, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
-    for (const Error& problem : problems) PrintStatus(problem.text, 3);
+    PrintProblems(problems);
 }
 
 }  // namespace zolv

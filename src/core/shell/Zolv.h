@@ -155,6 +155,7 @@ private:
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
     void PrintStatus(std::string_view text, int colour);
+    void PrintProblems(const std::vector<Error>& problems);
 
 public:
     // Shows the menu-bar popup in the frame, or removes it (after loading and
