@@ -98,3 +98,20 @@ TEST(UserMenu, NoMenuBarPopupNoMenu) {
 
 }  // namespace
 }  // namespace zolv::test
+
+namespace zolv::test {
+namespace {
+
+TEST(Perform, RunsEachCommandOnTheFirstEndOfMotdOnly) {
+    Scenario s(std::string(kIdentity) +
+               "[Options]\noptions=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1\n[Perform]\np0=/join #auto\np1=/msg "
+               "nickserv hello\n");
+    s.Register();
+    EXPECT_TRUE(s.Sent("JOIN #auto"));
+    EXPECT_TRUE(s.Sent("PRIVMSG nickserv :hello"));
+    s.Recv(":irc.test 376 alice :End of MOTD command");
+    EXPECT_EQ(s.CountSent("JOIN #auto"), 1);
+}
+
+}  // namespace
+}  // namespace zolv::test
