@@ -167,6 +167,8 @@ void QtUi::Later(WindowId id, std::function<void()> call) {
 bool QtUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     if (!id || Find(id)) return false;
     auto* view = new ChildView(id, childSpec, link);
+    view->SetWindowFont(childSpec.fontFace, childSpec.fontPixelHeight, childSpec.fontWeight);
+    if (childSpec.multiLineInput) view->SetMultiLineInput(true);
     Child child;
     child.view = view;
     connect(view, &ChildView::SizeChanged, this, [this, id] { NoteSize(id); });

@@ -115,3 +115,28 @@ TEST(Perform, RunsEachCommandOnTheFirstEndOfMotdOnly) {
 
 }  // namespace
 }  // namespace zolv::test
+
+namespace zolv::test {
+namespace {
+
+TEST(WindowFonts, StoredFontsAndTheTwoLineBoxReachTheFrontEnd) {
+    Scenario s(std::string(kIdentity) +
+               "[Options]\noptions2=5,50,0,0,0,0,0,1\n[Fonts]\nfchannel=Courier New,714\nf#own=Mono,-9\n");
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#zolv");
+    s.Recv(":alice!a@h JOIN :#own");
+    const sim::SimWindow* channel = s.sim.ui.Find("#zolv");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->childSpec.fontFace, "Courier New");
+    EXPECT_EQ(channel->childSpec.fontPixelHeight, 14);
+    EXPECT_EQ(channel->childSpec.fontWeight, 700);
+    EXPECT_TRUE(channel->childSpec.multiLineInput);
+    EXPECT_EQ(s.sim.ui.Find("#own")->childSpec.fontFace, "Mono");  // the window's own key wins
+    EXPECT_EQ(s.sim.ui.Find("#own")->childSpec.fontPixelHeight, 9);
+    const sim::SimWindow* status = s.sim.ui.Find("Status Window");
+    EXPECT_EQ(status->childSpec.fontFace, "FixedSys");
+    EXPECT_FALSE(status->childSpec.multiLineInput);  // the status window keeps one line
+}
+
+}  // namespace
+}  // namespace zolv::test

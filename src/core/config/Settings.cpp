@@ -352,6 +352,10 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.dirs.wavesDir = config.Read("Dirs", "waves", "", 256);
     NormaliseDirs(config, s.dirs);
 
+    // The window fonts are read as they are; nothing here rewrites them.
+    s.fonts.clear();
+    for (const std::string& key : config.KeyNames("Fonts")) s.fonts[key] = config.Read("Fonts", key, "", 100);
+
     // 14
     MigrateClicks(config, errors);
     const ClickSettings clickDefaults;

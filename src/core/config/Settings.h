@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/ServerList.h"
+#include "zolv/util/Ascii.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
 
@@ -133,6 +135,8 @@ struct Settings {
     DdeSettings dde;
 
     std::string mainWindow = "0,0,0,0,0";  // [Windows] main
+    // [Fonts]: "face,size" by window kind key ("fchannel") or "f" + window name.
+    std::map<std::string, std::string, LessNoCase> fonts;
 
     // List sections.
     ServerList servers;            // [Servers] sv, and the current server

@@ -15,6 +15,56 @@ namespace {
 // The frame allowance around the input line's text.
 constexpr int kInputFrameAllowance = 2;
 constexpr std::string_view kNickListSample = "WIWIWIWIWW";
+constexpr std::string_view kDefaultWindowFont = "FixedSys,12";
+
+// The [Fonts] key of a kind of window.
+std::string_view FontKeyOf(WindowRole role) {
+    switch (role) {
+        case WindowRole::Status:
+            return "fstatus";
+        case WindowRole::Channel:
+            return "fchannel";
+        case WindowRole::MessageWindow:
+            return "fmessage";
+        case WindowRole::Send:
+            return "fdccs";
+        case WindowRole::Get:
+            return "fdccg";
+        case WindowRole::ChannelsList:
+            return "flist";
+        case WindowRole::Finger:
+            return "ffinger";
+        case WindowRole::UrlList:
+            return "fwwwlist";
+        case WindowRole::NotifyList:
+            return "fnotify";
+        case WindowRole::Links:
+            return "flinks";
+        default:
+            return "fquery";
+    }
+}
+
+// "face,size": the hundreds of the size are the weight, the rest the pixel
+// height (a negative size counts as its magnitude).
+void ParseFont(std::string_view text, std::string& face, int& pixelHeight, int& weight) {
+    const auto comma = text.rfind(',');
+    if (comma == std::string_view::npos || comma == 0) return;
+    int size = 0;
+    bool digits = false;
+    std::size_t pos = comma + 1;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (negative) ++pos;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && size < 100000; ++pos) {
+        size = size * 10 + (text[pos] - '0');
+        digits = true;
+    }
+    if (!digits || size % 100 == 0) return;
+    face = std::string(text.substr(0, comma));
+    pixelHeight = std::clamp(size % 100, 5, 99);
+    weight = std::min(size / 100 * 100, 900);
+}
 constexpr int kMinimisedTextWidth = 500;  // a minimised window without a stored width
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -229,6 +279,21 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     request.placement = InitialPlacement(window, minimised);
     if (minimised) request.placement.state = ShowState::Minimised;
 
+    // The stored font: the window's own key, then its kind's.
+    {
+        std::string_view stored = kDefaultWindowFont;
+        if (auto own = settings.fonts.find("f" + window.name); own != settings.fonts.end()) {
+            stored = own->second;
+        } else if (auto kind = settings.fonts.find(FontKeyOf(window.role)); kind != settings.fonts.end()) {
+            stored = kind->second;
+        }
+        ParseFont(stored, request.fontFace, request.fontPixelHeight, request.fontWeight);
+        window.fontName = request.fontFace;
+        window.fontSize = -request.fontPixelHeight - request.fontWeight;
+    }
+    request.multiLineInput = settings.options2[kOpt2MultiLineInput] != 0 &&
+                             (window.kind == WindowKind::Channel || window.kind == WindowKind::Query);
+
     // The window font: the metrics of a window not yet created are those of
     // the font it will get.
     const TextMetrics& metrics = platform.ui.Metrics(window.id);
@@ -252,6 +317,8 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     }
     const WindowId id = window.id;
     if (window.role == WindowRole::Status && !statusWindow) statusWindow = id;
+    // A font other than the default changes the metrics the window was sized by.
+    if (request.fontFace != "FixedSys" || request.fontPixelHeight != 12 || request.fontWeight != 0) OnFontChanged(id);
     if (!minimised) {
         SetActiveWindow(id);
         if (FrameActive() && request.hasInputLine) platform.ui.FocusInput(id);

@@ -60,7 +60,13 @@ struct ChildSpec {
     bool hasListBox = false;
     bool acceptsDrops = false;
     int nickListWidth = 0;
-    std::string inputText;  // starting text of the input line
+    std::string inputText;        // starting text of the input line
+    bool multiLineInput = false;  // an input line two lines high
+    // The window's font: a face ("FixedSys" is the system's fixed-width
+    // font), a pixel height and a weight (100..900, 0 for normal).
+    std::string fontFace = "FixedSys";
+    int fontPixelHeight = 12;
+    int fontWeight = 0;
 };
 
 // A change of a list box's rows, which the front end reads back from the core.
