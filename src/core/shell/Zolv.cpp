@@ -15,7 +15,6 @@ namespace {
 constexpr std::string_view kTextDccWarning =
     "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
-constexpr std::size_t kMaxTypedLine = 650;
 constexpr int kSeparatorColour = 1;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
