@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/CommandInterpreter.h"
+#include "script/ScriptText.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
@@ -20,16 +21,6 @@ struct Settings;
 
 // The ordered text lines of one script section (aliases, one popup menu).
 using ScriptLines = std::vector<std::string>;
-
-// Rules every script line list shares with the interpreter.
-// A line that is a comment once its leading spaces are skipped: ";..." or
-// "rem" followed by a space or the end (any case).
-bool IsScriptComment(std::string_view line);
-// The change a line makes to a block's brace count: "{" and "}" standing
-// alone as words count +1 and -1.
-int CountBlockBraces(std::string_view line);
-// `text` without its leading spaces.
-std::string_view SkipLeadingSpaces(std::string_view text);
 
 // A script line list cut and cleaned as the editors accept it: every line
 // of `text` (CR LF or LF ended) cut to `lineLimit` bytes, blank ones dropped,

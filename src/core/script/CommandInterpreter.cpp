@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "script/RunLevel.h"
+#include "script/ScriptText.h"
 #include "zolv/util/Utf8.h"
 
 namespace zolv {
@@ -17,34 +18,11 @@ constexpr std::uint64_t kBreakPollLines = 16;
 // A run ends after its current line with result 1 (the help hook).
 constexpr int kEndCompleted = -1;
 
-std::string_view SkipSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-}
-
 // The text of a line as the loop reads it: leading spaces and one "/" gone.
 std::string_view Body(std::string_view text) {
-    text = SkipSpaces(text);
+    text = SkipLeadingSpaces(text);
     if (!text.empty() && text.front() == '/') text.remove_prefix(1);
     return text;
-}
-
-bool IsComment(std::string_view body) {
-    if (body.empty()) return false;
-    if (body.front() == ';') return true;
-    return StartsWithNoCase(body, "rem") && (body.size() == 3 || body[3] == ' ');
-}
-
-// "{" and "}" standing alone as words count +1 and -1.
-int CountBraces(std::string_view text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '{' && c != '}') continue;
-        const bool alone = (i == 0 || text[i - 1] == ' ') && (i + 1 == text.size() || text[i + 1] == ' ');
-        if (alone) count += c == '{' ? 1 : -1;
-    }
-    return count;
 }
 
 void SplitCommandWords(std::string_view line, std::vector<std::string_view>& words) {
@@ -128,7 +106,7 @@ void AddLine(RunLevel& level, std::string_view line) {
         level.store += part;
         level.program.push_back(sub);
     };
-    if (IsComment(Body(line))) {
+    if (IsScriptComment(Body(line))) {
         add(line);
         return;
     }
@@ -170,7 +148,7 @@ int CommandInterpreter::RunLines(WindowId window, std::span<const std::string_vi
     bool command = mode == RunMode::Script || mode == RunMode::Remote;
     bool replaceFirst = false;
     if (mode == RunMode::Typed) {
-        const std::string_view trimmed = SkipSpaces(first);
+        const std::string_view trimmed = SkipLeadingSpaces(first);
         if (trimmed.empty()) return kRunStopped;
         command = trimmed.front() == '/' || trimmed.front() == host.CommandChar();
         replaceFirst = command && trimmed.front() != '/';
@@ -209,8 +187,8 @@ int CommandInterpreter::RunLevelLines(RunLevel& level, int depth) {
     for (std::size_t index = 0; index < level.program.size(); ++index) {
         const std::string_view text = Body(level.Text(level.program[index]));
         int result = kRunCompleted;
-        if (!text.empty() && !IsComment(text)) {
-            level.braces += CountBraces(text);
+        if (!text.empty() && !IsScriptComment(text)) {
+            level.braces += CountBlockBraces(text);
             if (text.front() == ':') {
                 if (!RecordLabel(level, text, index)) return kRunStopped;
             } else if (!level.gotoPending) {
@@ -247,7 +225,7 @@ bool CommandInterpreter::RecordLabel(RunLevel& level, std::string_view text, std
     if (name.size() > 1 && name.front() == '%') {
         // A label written as a variable stands for the first word of its value.
         if (variables.Get(name, resolved)) {
-            const std::string_view value = SkipSpaces(resolved);
+            const std::string_view value = SkipLeadingSpaces(resolved);
             resolved = std::string(value.substr(0, value.find(' ')));
             if (!resolved.empty()) name = resolved;
         }
@@ -299,7 +277,7 @@ int CommandInterpreter::RunOneLine(RunLevel& level, std::string_view text, int d
     expander.Join(level.expanded);
     const std::string_view line = level.expanded;
     // An alias, while the nesting limit allows one.
-    const std::string_view trimmed = SkipSpaces(line);
+    const std::string_view trimmed = SkipLeadingSpaces(line);
     const std::string_view first = trimmed.substr(0, trimmed.find(' '));
     const int maxDepth = std::clamp(host.MaxDepth(), 1, 100);
     if (aliases && !first.empty() && depth < maxDepth) {
@@ -327,26 +305,26 @@ int CommandInterpreter::CallAlias(RunLevel& level, std::string_view expanded, st
     const std::string_view aliasLine = Body(aliases->Line(aliasIndex));
     const std::size_t nameEnd = aliasLine.find(' ');
     const std::string_view body =
-        nameEnd == std::string_view::npos ? std::string_view{} : SkipSpaces(aliasLine.substr(nameEnd));
+        nameEnd == std::string_view::npos ? std::string_view{} : SkipLeadingSpaces(aliasLine.substr(nameEnd));
     const std::size_t firstEnd = expanded.find(' ');
     const std::string_view params =
-        firstEnd == std::string_view::npos ? std::string_view{} : SkipSpaces(expanded.substr(firstEnd));
+        firstEnd == std::string_view::npos ? std::string_view{} : SkipLeadingSpaces(expanded.substr(firstEnd));
     const RunMode mode = level.mode == RunMode::Typed ? RunMode::Script : level.mode;
     const bool block = !body.empty() && body.front() == '{';
 
     RunLevel& child = AcquireLevel();
     child.Reset(level.window, mode, block, params);
     if (block) {
-        const std::string_view first = SkipSpaces(body.substr(1));
+        const std::string_view first = SkipLeadingSpaces(body.substr(1));
         int braces = 1;
         if (!first.empty()) {
             AddLine(child, first);
-            if (!IsComment(Body(first))) braces += CountBraces(first);
+            if (!IsScriptComment(Body(first))) braces += CountBlockBraces(first);
         }
         for (std::size_t i = aliasIndex + 1; braces > 0 && i < aliases->LineCount(); ++i) {
             const std::string_view line = aliases->Line(i);
             AddLine(child, line);
-            if (!IsComment(Body(line))) braces += CountBraces(line);
+            if (!IsScriptComment(Body(line))) braces += CountBlockBraces(line);
         }
     } else {
         AddLine(child, body);
