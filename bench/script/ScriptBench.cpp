@@ -1,4 +1,4 @@
-// ScriptBench.cpp: expansion of a typical line, and a goto loop through the interpreter.
+// ScriptBench.cpp: expansion of a typical and of a mixed line, and a goto loop through the interpreter.
 #include <benchmark/benchmark.h>
 
 #include "script/CommandInterpreter.h"
@@ -28,6 +28,28 @@ void BM_ExpandLine(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ExpandLine);
+
+// The other paths: a group, a join, a variable, a range, the channel word and nested calls.
+constexpr std::string_view kMixedLine = "echo [ $upper($1) ] $+ ! %v *2 $len($left(3,$2)) $chr(65) # $me's";
+
+void BM_ExpandMixedLine(benchmark::State& state) {
+    test::FakeScriptHost host;
+    const WindowId channel = host.AddWindow("#zolv", WindowKind::Channel);
+    CommandInterpreter interpreter(host);
+    interpreter.Vars().Set("%v", "value", VariableChange::Set);
+    RunLevel level;
+    level.Reset(channel, RunMode::Script, false, "abc defgh ij");
+    Expander expander;
+    std::string out;
+    for (auto _ : state) {
+        expander.Expand(interpreter, level, kMixedLine, false);
+        expander.Join(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out != "echo ABC! value defgh ij 3 A #zolv alice's") state.SkipWithError(out.c_str());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ExpandMixedLine);
 
 void BM_GotoLoop(benchmark::State& state) {
     test::FakeScriptHost host;

@@ -2,6 +2,8 @@
 #include "script/Expander.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "script/CommandInterpreter.h"
 #include "script/ExpanderParts.h"
@@ -30,18 +32,73 @@ bool IsVariableCommand(std::string_view word) {
            EqualsNoCase(word, "unset");
 }
 
+// memcpy for the few bytes most words have, without a call.
+void CopyShort(char* to, const char* from, std::size_t size) {
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        // Two eight-byte moves that overlap in the middle.
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size >= 2) {
+        std::uint16_t head, tail;
+        std::memcpy(&head, from, 2);
+        std::memcpy(&tail, from + size - 2, 2);
+        std::memcpy(to, &head, 2);
+        std::memcpy(to + size - 2, &tail, 2);
+    } else if (size == 1) {
+        *to = *from;
+    }
+}
+
+// The end of the word that begins at `pos`: its first space, or `end`.
+const char* WordEnd(const char* pos, const char* const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time while eight remain. Subtracting one from
+        // each byte of the chunk XOR spaces borrows first at its lowest zero
+        // byte, which is exactly where the first space is.
+        constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+        for (; end - pos >= 8; pos += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, pos, 8);
+            const std::uint64_t x = chunk ^ kSpaces;
+            const std::uint64_t spaces = (x - kOnes) & ~x & kHighBits;
+            if (spaces != 0) return pos + std::countr_zero(spaces) / 8;
+        }
+    }
+    while (pos != end && *pos != ' ') ++pos;
+    return pos;
+}
+
 }  // namespace
 
-void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
-    words.clear();
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        if (pos >= text.size()) break;
-        const std::size_t start = pos;
-        while (pos < text.size() && text[pos] != ' ') ++pos;
-        words.push_back(text.substr(start, pos - start));
+std::span<std::string_view> SplitWords(std::string_view text, std::vector<std::string_view>& store) {
+    // A line of n bytes holds at most n / 2 + 1 words: the store only ever
+    // grows to that, and the words are written into it in place.
+    if (store.size() < text.size() / 2 + 1) store.resize(text.size() / 2 + 1);
+    std::string_view* const first = store.data();
+    std::string_view* word = first;
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    while (true) {
+        while (pos != end && *pos == ' ') ++pos;
+        if (pos == end) break;
+        const char* const start = pos;
+        pos = WordEnd(pos, end);
+        *word++ = std::string_view(start, static_cast<std::size_t>(pos - start));
     }
+    return {first, static_cast<std::size_t>(word - first)};
 }
 
 Expander::Expander() = default;
@@ -62,39 +119,7 @@ bool Expander::Fail(std::string_view message, bool status) {
     return false;
 }
 
-void Expander::EmitView(Frame& frame, std::size_t word, std::string_view text) {
-    Slot slot;
-    slot.view = text;
-    frame.pieces.push_back({static_cast<std::uint32_t>(word), slot});
-}
-
-void Expander::EmitArena(Frame& frame, std::size_t word, std::size_t offset) {
-    Slot slot;
-    slot.inArena = true;
-    slot.offset = static_cast<std::uint32_t>(offset);
-    slot.size = static_cast<std::uint32_t>(arena.size() - offset);
-    frame.pieces.push_back({static_cast<std::uint32_t>(word), slot});
-}
-
-bool Expander::EmitNull(Frame& frame, std::size_t word, bool required) {
-    // A required value that is missing stops the line without a word.
-    if (required) return false;
-    Slot slot;
-    slot.kind = Slot::Null;
-    slot.view = kNullWord;
-    frame.pieces.push_back({static_cast<std::uint32_t>(word), slot});
-    return true;
-}
-
-bool Expander::EmitValue(Frame& frame, std::size_t word, std::string_view value, std::string_view suffix,
-                         bool required) {
-    if (value.empty()) return EmitNull(frame, word, required);
-    const std::size_t offset = arena.size();
-    arena += value;
-    arena += suffix;
-    EmitArena(frame, word, offset);
-    return true;
-}
+void Expander::GrowSlots(Frame& frame) { frame.slots.emplace_back(); }
 
 bool Expander::Expand(CommandInterpreter& owner, RunLevel& runLevel, std::string_view line, bool braces,
                       bool commandLine) {
@@ -105,75 +130,100 @@ bool Expander::Expand(CommandInterpreter& owner, RunLevel& runLevel, std::string
     hasRounds = false;
     depth = 0;
     arena.clear();
+    // The line is copied: Join runs after the caller may have grown the store it came from.
     Frame& top = FrameAt(0);
-    top.text.assign(line);
-    SplitWords(top.text, top.words);
+    top.text.clear();
+    top.text.append(line);
+    top.words = SplitWords(top.text, top.wordStore);
     if (commandLine && top.words.size() >= 2 && top.words[0].size() > 1 && top.words[0][0] == '%' &&
         top.words[1] == "=") {
         // "%x = 5" is the assignment form of "set %x 5".
         top.words[1] = top.words[0];
         top.words[0] = "set";
     }
-    if (!EvaluateLine(top, commandLine)) return false;
-    return true;
+    return EvaluateLine(top, commandLine);
 }
 
 bool Expander::EvaluateLine(Frame& frame, bool top) {
+    frame.slots.clear();
+    frame.slots.resize(frame.words.size());
+    frame.used = 0;
+    frame.hasJoins = false;
+    const bool ok = EvaluateWords(frame, top);
+    frame.slots.resize(frame.used);
+    return ok && (!frame.hasJoins || ApplyJoins(frame));
+}
+
+bool Expander::EvaluateWords(Frame& frame, bool top) {
     const std::size_t count = frame.words.size();
-    frame.pieces.clear();
-    frame.ordered.clear();
-    frame.done.assign(count, 0);
-    frame.grouped.assign(count, 0);
+    frame.flags.assign(count, 0);
+    // Values are emitted in word order unless some words are evaluated ahead of the others.
+    bool outOfOrder = false;
 
     // Variable names after set, inc, dec and unset are names, not values.
-    std::size_t protectFrom = count, protectTo = count;
     if (top && count >= 2 && IsVariableCommand(frame.words[0])) {
-        protectFrom = 1;
+        std::size_t protectFrom = 1;
         if (EqualsNoCase(frame.words[1], "-s") || EqualsNoCase(frame.words[1], "-q")) protectFrom = 2;
         std::string_view command = frame.words[0];
         if (command[0] == '/') command.remove_prefix(1);
         // unset takes several names, each used exactly as written.
-        protectTo = EqualsNoCase(command, "unset") ? count : std::min(count, protectFrom + 1);
-    }
-    for (std::size_t i = protectFrom; i < protectTo; ++i) {
-        EmitView(frame, i, frame.words[i]);
-        frame.done[i] = 1;
+        const std::size_t protectTo = EqualsNoCase(command, "unset") ? count : std::min(count, protectFrom + 1);
+        for (std::size_t i = protectFrom; i < protectTo; ++i) {
+            EmitView(frame, i, frame.words[i]);
+            frame.flags[i] = Frame::kDone;
+            outOfOrder = true;
+        }
     }
 
     // Groups in [ ] are evaluated before the rest of the line.
+    bool anyGroup = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (frame.done[i] || frame.words[i] != "[") continue;
+        if ((frame.flags[i] & Frame::kDone) || frame.words[i] != "[") continue;
         std::size_t close = i + 1;
         while (close < count && frame.words[close] != "]") ++close;
         if (close >= count) break;
-        frame.done[i] = frame.done[close] = 1;
-        for (std::size_t k = i + 1; k < close; ++k) frame.grouped[k] = 1;
+        frame.flags[i] = frame.flags[close] = Frame::kDone;
+        for (std::size_t k = i + 1; k < close; ++k) frame.flags[k] = Frame::kGrouped;
+        anyGroup = true;
         i = close;
     }
-    for (int phase = 1; phase >= 0; --phase) {
+    if (anyGroup) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (frame.done[i] || frame.grouped[i] != phase) continue;
+            if (frame.flags[i] != Frame::kGrouped) continue;  // done, or outside the groups
             std::size_t last = i;
             if (!EvaluateWord(frame, last, top)) return false;
-            for (std::size_t k = i; k <= last && k < count; ++k) frame.done[k] = 1;
+            // A word may take the words after it (a call's arguments, a prompt's text).
+            for (std::size_t k = i; k <= last && k < count; ++k) frame.flags[k] |= Frame::kDone;
             i = last;
         }
     }
-    // Pieces come in word order unless a bracket group went first; a plain
-    // insertion sort keeps equal words in order without a temporary buffer.
-    for (std::size_t i = 1; i < frame.pieces.size(); ++i) {
-        for (std::size_t k = i; k > 0 && frame.pieces[k - 1].word > frame.pieces[k].word; --k)
-            std::swap(frame.pieces[k - 1], frame.pieces[k]);
+    // The rest, left to right; words taken by a word before them are skipped
+    // over, so only the words ahead need marks.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (frame.flags[i] != 0) continue;
+        const std::string_view word = frame.words[i];
+        if (IsPlainStart(word[0])) {
+            EmitView(frame, i, word);  // most words: text as written
+            continue;
+        }
+        const bool ok = word[0] == '$' && word != "$+" ? Identifier(frame, i, top) : EvaluateWord(frame, i, top);
+        if (!ok) return false;
     }
-    for (const Frame::Piece& piece : frame.pieces) frame.ordered.push_back(piece.slot);
-    return ApplyJoins(frame);
+    if (outOfOrder || anyGroup) {
+        // A plain insertion sort keeps equal words in order without a temporary buffer.
+        Slot* const slots = frame.slots.data();
+        for (std::size_t i = 1; i < frame.used; ++i)
+            for (std::size_t k = i; k > 0 && slots[k - 1].word > slots[k].word; --k) std::swap(slots[k - 1], slots[k]);
+    }
+    return true;
+}
+
+std::string_view Expander::Text(const Slot& slot) const {
+    return slot.inArena ? std::string_view(arena.data() + slot.offset, slot.size) : slot.view;
 }
 
 bool Expander::ApplyJoins(Frame& frame) {
-    auto& words = frame.ordered;
-    auto text = [&](const Slot& slot) {
-        return slot.inArena ? std::string_view(arena).substr(slot.offset, slot.size) : slot.view;
-    };
+    auto& words = frame.slots;
     for (std::size_t i = 0; i < words.size();) {
         if (words[i].kind != Slot::Plus) {
             ++i;
@@ -196,12 +246,13 @@ bool Expander::ApplyJoins(Frame& frame) {
             joined = before;
         } else {
             const std::size_t offset = arena.size();
-            if (before.kind != Slot::Null) arena += text(before);
-            if (after.kind != Slot::Null) arena += text(after);
+            if (before.kind != Slot::Null) arena += Text(before);
+            if (after.kind != Slot::Null) arena += Text(after);
             joined.inArena = true;
             joined.offset = static_cast<std::uint32_t>(offset);
             joined.size = static_cast<std::uint32_t>(arena.size() - offset);
         }
+        joined.word = before.word;
         before = joined;
         words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i + 2));
     }
@@ -210,153 +261,178 @@ bool Expander::ApplyJoins(Frame& frame) {
 
 bool Expander::EvaluateWord(Frame& frame, std::size_t& index, bool top) {
     const std::string_view word = frame.words[index];
-    if (word == "$+") {
-        Slot slot;
-        slot.kind = Slot::Plus;
-        frame.pieces.push_back({static_cast<std::uint32_t>(index), slot});
-        return true;
-    }
-    if (word[0] == '$' || (word.size() > 1 && (word[0] == '#' || word[0] == '&') && word[1] == '$'))
-        return Identifier(frame, index, top);
-    if (word[0] == '%' && word.size() > 1) {
-        const std::size_t offset = arena.size();
-        if (!interpreter->Vars().Get(word, arena)) return EmitNull(frame, index, false);
-        EmitArena(frame, index, offset);
-        return true;
-    }
-    if (word == "#") {
-        if (host->KindOf(level->window) != WindowKind::Channel) return EmitNull(frame, index, false);
-        return EmitValue(frame, index, host->WindowName(level->window), {}, false);
-    }
-    if (IsRangeWord(word)) {
-        std::string_view spec = word.substr(1);
-        std::size_t first = 0;
-        std::size_t pos = 0;
-        while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
-            first = std::min<std::size_t>(first * 10 + std::size_t(spec[pos++] - '0'), 100000);
-        std::size_t last = level->params.size();
-        if (pos < spec.size() && spec[pos] == '-') {
-            ++pos;
-            if (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9') {
-                last = 0;
-                while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
-                    last = std::min<std::size_t>(last * 10 + std::size_t(spec[pos++] - '0'), 100000);
+    switch (word[0]) {
+        case '$':
+            if (word == "$+") {
+                NewSlot(frame, index).kind = Slot::Plus;
+                frame.hasJoins = true;
+                return true;
             }
-        }
-        if (first == 0 || first > level->params.size()) return EmitNull(frame, index, false);
-        last = std::min(last, level->params.size());
-        if (last < first) return EmitNull(frame, index, false);
-        const std::size_t offset = arena.size();
-        for (std::size_t p = first; p <= last; ++p) {
-            if (p > first) arena += ' ';
-            arena += level->params[p - 1];
-        }
-        EmitArena(frame, index, offset);
-        return true;
-    }
-    if (blockBraces && (word == "{" || word == "}")) return true;
-    if (word == "[[") {
-        EmitView(frame, index, "[");
-        return true;
-    }
-    if (word == "]]") {
-        EmitView(frame, index, "]");
-        return true;
+            return Identifier(frame, index, top);
+        case '#':
+        case '&':
+            if (word.size() > 1 && word[1] == '$') return Identifier(frame, index, top);
+            if (word == "#") {
+                if (host->KindOf(level->window) != WindowKind::Channel) return EmitNull(frame, index, false);
+                return EmitValue(frame, index, host->WindowName(level->window), {}, false);
+            }
+            break;
+        case '%':
+            if (word.size() > 1) {
+                const std::size_t offset = arena.size();
+                if (!interpreter->Vars().Get(word, arena)) return EmitNull(frame, index, false);
+                EmitArena(frame, index, offset);
+                return true;
+            }
+            break;
+        case '*':
+            if (IsRangeWord(word)) return Range(frame, index, word.substr(1));
+            break;
+        case '{':
+        case '}':
+            if (blockBraces && word.size() == 1) return true;
+            break;
+        case '[':
+            if (word == "[[") {
+                EmitView(frame, index, "[");
+                return true;
+            }
+            break;
+        case ']':
+            if (word == "]]") {
+                EmitView(frame, index, "]");
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     EmitView(frame, index, word);
     return true;
 }
 
-bool Expander::EvaluateText(std::string_view text, std::string& out, bool& null) {
-    out.clear();
-    null = false;
-    // Most arguments are one plain word ("3", "abcdef"): nothing to expand.
-    if (!text.empty() && text.find(' ') == std::string_view::npos && text.find('$') == std::string_view::npos) {
-        const char c = text[0];
-        if (c != '%' && c != '*' && c != '#' && c != '[' && c != ']' && c != '{' && c != '}') {
-            out.assign(text);
-            return true;
+bool Expander::Range(Frame& frame, std::size_t index, std::string_view spec) {
+    std::size_t first = 0;
+    std::size_t pos = 0;
+    while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
+        first = std::min<std::size_t>(first * 10 + std::size_t(spec[pos++] - '0'), 100000);
+    std::size_t last = level->params.size();
+    if (pos < spec.size() && spec[pos] == '-') {
+        ++pos;
+        if (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9') {
+            last = 0;
+            while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
+                last = std::min<std::size_t>(last * 10 + std::size_t(spec[pos++] - '0'), 100000);
         }
     }
+    if (first == 0 || first > level->params.size()) return EmitNull(frame, index, false);
+    last = std::min(last, level->params.size());
+    if (last < first) return EmitNull(frame, index, false);
+    const std::size_t offset = arena.size();
+    for (std::size_t p = first; p <= last; ++p) {
+        if (p > first) arena += ' ';
+        arena += level->params[p - 1];
+    }
+    EmitArena(frame, index, offset);
+    return true;
+}
+
+// Appends the values of `slots` to `out` as the line joins them; false
+// when none gave a value.
+bool Expander::AppendValues(const std::vector<Slot>& slots, std::string& out) const {
+    bool any = false;
+    bool first = true;
+    for (const Slot& slot : slots) {
+        if (slot.kind == Slot::Null || slot.kind == Slot::Plus) {
+            first = false;
+            continue;
+        }
+        const std::string_view value = slot.kind == Slot::Rounds ? std::string_view("$*") : Text(slot);
+        if (!first && (value.empty() || value[0] != ' ')) out += ' ';
+        out += value;
+        any = true;
+        first = false;
+    }
+    return any;
+}
+
+bool Expander::ExpandLine(std::string_view text, std::string& buffer, std::string_view& value, bool& null) {
     if (depth + 1 > kMaxNesting) return Fail(kTextEvaluateError, true);
     ++depth;
     Frame& frame = FrameAt(depth);
-    frame.text.assign(text);
-    SplitWords(frame.text, frame.words);
+    frame.words = SplitWords(text, frame.wordStore);
     const bool ok = EvaluateLine(frame, false);
     if (ok) {
-        bool any = false;
-        bool first = true;
-        for (const Slot& slot : frame.ordered) {
-            if (slot.kind == Slot::Null || slot.kind == Slot::Plus) {
-                first = false;
-                continue;
-            }
-            const std::string_view value =
-                slot.kind == Slot::Rounds
-                    ? std::string_view("$*")
-                    : (slot.inArena ? std::string_view(arena).substr(slot.offset, slot.size) : slot.view);
-            if (!first && (value.empty() || value[0] != ' ')) out += ' ';
-            out += value;
-            any = true;
-            first = false;
+        const std::vector<Slot>& slots = frame.slots;
+        if (slots.size() == 1 && slots[0].kind == Slot::Value && !slots[0].inArena) {
+            // One word as written, or a parameter: both outlive the caller's use.
+            value = slots[0].view;
+        } else {
+            buffer.clear();
+            null = !AppendValues(slots, buffer) && !frame.words.empty();
+            value = buffer;
         }
-        null = !any && !frame.words.empty();
     }
     --depth;
     return ok;
 }
 
+bool Expander::EvaluateText(std::string_view text, std::string& out, bool& null) {
+    std::string_view value;
+    if (!ExpandText(text, out, value, null)) return false;
+    if (value.data() != out.data()) out.assign(value);
+    return true;
+}
+
 int Expander::TakeWord(Frame& frame, std::size_t& index, std::string& out) {
     out.clear();
-    if (index + 1 >= frame.words.size() || frame.done[index + 1]) return 0;
+    if (index + 1 >= frame.words.size() || (frame.flags[index + 1] & Frame::kDone)) return 0;
     ++index;
     bool null = false;
-    if (!EvaluateText(frame.words[index], scratch, null)) return -1;
-    if (!null) out = scratch;
+    // Straight into `out`: the identifiers of the word use the scratch buffer.
+    if (!EvaluateText(frame.words[index], out, null)) return -1;
     return 1;
 }
 
 void Expander::Join(std::string& out, std::string_view round) const {
-    out.clear();
-    const Frame& top = *frames[0];
+    // The line is built in a buffer of its greatest length and copied once.
+    char line[kMaxExpandedLine];
+    std::size_t size = 0;
     bool first = true;
     std::string roundValue;
-    for (const Slot& slot : top.ordered) {
-        if (slot.kind == Slot::Null || slot.kind == Slot::Plus) {
-            first = false;
-            continue;
-        }
+    for (const Slot& slot : frames[0]->slots) {
         std::string_view value;
-        if (slot.kind == Slot::Rounds) {
+        if (slot.kind == Slot::Value) {
+            value = Text(slot);
+        } else if (slot.kind == Slot::Rounds && !round.empty()) {
             roundValue.clear();
-            if (slot.prefix && !round.empty() && round[0] != '#' && round[0] != '&') roundValue += slot.prefix;
+            if (slot.prefix && round[0] != '#' && round[0] != '&') roundValue += slot.prefix;
             roundValue += round;
-            roundValue += slot.inArena ? std::string_view(arena).substr(slot.offset, slot.size) : slot.view;
+            roundValue += Text(slot);
             value = roundValue;
-            if (round.empty()) {
-                first = false;
-                continue;
-            }
         } else {
-            value = slot.inArena ? std::string_view(arena).substr(slot.offset, slot.size) : slot.view;
+            first = false;  // null words, and $* words outside a round, still count as words
+            continue;
         }
         const bool space = !first && (value.empty() || value[0] != ' ');
         first = false;
-        if (out.size() + (space ? 1 : 0) + value.size() > kMaxExpandedLine) break;
-        if (space) out += ' ';
-        out += value;
+        if (size + (space ? 1 : 0) + value.size() > kMaxExpandedLine) break;
+        if (space) line[size++] = ' ';
+        CopyShort(line + size, value.data(), value.size());
+        size += value.size();
     }
+    out.clear();
+    out.append(line, size);
 }
 
-std::size_t Expander::WordCount() const { return frames.empty() ? 0 : frames[0]->ordered.size(); }
+std::size_t Expander::WordCount() const { return frames.empty() ? 0 : frames[0]->slots.size(); }
 
 ExpandedWord Expander::WordAt(std::size_t index) const {
-    const Slot& slot = frames[0]->ordered[index];
+    const Slot& slot = frames[0]->slots[index];
     if (slot.kind == Slot::Null) return {kNullWord, true};
     if (slot.kind == Slot::Plus) return {"$+", false};
     if (slot.kind == Slot::Rounds) return {"$*", false};
-    return {slot.inArena ? std::string_view(arena).substr(slot.offset, slot.size) : slot.view, false};
+    return {Text(slot), false};
 }
 
 }  // namespace zolv

@@ -54,11 +54,19 @@ public:
 
 private:
     bool EvaluateLine(Frame& frame, bool top);
+    bool EvaluateWords(Frame& frame, bool top);
     bool EvaluateWord(Frame& frame, std::size_t& index, bool top);
+    bool Range(Frame& frame, std::size_t index, std::string_view spec);
     bool Identifier(Frame& frame, std::size_t& index, bool top);
     bool FunctionCall(Frame& frame, std::size_t& index, const IdentifierName& entry, std::string_view word,
                       std::size_t nameEnd, bool required);
     bool ApplyJoins(Frame& frame);
+    // Expands `text` as a line of its own; `text` must stay unchanged until
+    // the call returns (the words point into it). `value` is then a view of
+    // `text`, of the parameters or of `buffer`, whichever holds the result.
+    bool ExpandText(std::string_view text, std::string& buffer, std::string_view& value, bool& null);
+    bool ExpandLine(std::string_view text, std::string& buffer, std::string_view& value, bool& null);
+    // The same, with the value always in `out`.
     bool EvaluateText(std::string_view text, std::string& out, bool& null);
     bool Prompt(Frame& frame, std::size_t& index, std::string_view rest, char chanPrefix, bool required);
     bool FileDialog(Frame& frame, std::size_t& index, int id, std::string_view rest, bool required);
@@ -67,12 +75,18 @@ private:
     // The next word of the line, expanded: 1 taken, 0 none left, -1 the line halts.
     int TakeWord(Frame& frame, std::size_t& index, std::string& out);
     bool Fail(std::string_view message, bool status = false);
+    bool AppendValues(const std::vector<Slot>& slots, std::string& out) const;
+    std::string_view Text(const Slot& slot) const;
     Frame& FrameAt(std::size_t depth);
 
     // Appending results.
+    Slot& NewSlot(Frame& frame, std::size_t word);
+    void GrowSlots(Frame& frame);
     void EmitView(Frame& frame, std::size_t word, std::string_view text);
     void EmitArena(Frame& frame, std::size_t word, std::size_t offset);
     bool EmitValue(Frame& frame, std::size_t word, std::string_view value, std::string_view suffix, bool required);
+    // A value written straight into the arena from `start`; nothing written is null.
+    bool EmitWritten(Frame& frame, std::size_t word, std::size_t start, std::string_view suffix, bool required);
     bool EmitNull(Frame& frame, std::size_t word, bool required);
 
     CommandInterpreter* interpreter = nullptr;
@@ -81,8 +95,8 @@ private:
     bool blockBraces = false;
     bool hasRounds = false;
     std::size_t depth = 0;
-    std::string arena;
-    std::string scratch;
+    std::string arena;    // every computed value of the line, back to back
+    std::string scratch;  // a value with a channel prefix added
     std::vector<std::unique_ptr<Frame>> frames;
 };
 

@@ -181,17 +181,82 @@ constexpr IdentifierName kNames[] = {
     {"cd", kEvCd, F::Plain, 0, 0, true},
 };
 
-// The names by their first letter, so a look-up compares a handful.
-struct NameIndex {
-    std::array<std::vector<const IdentifierName*>, 26> byLetter;
-    NameIndex() {
-        for (const IdentifierName& entry : kNames) byLetter[std::size_t(entry.name[0] - 'a')].push_back(&entry);
-    }
+// Every name is made of at most eight ASCII letters, so a name lower-cased
+// and packed byte by byte into 64 bits is a number that stands for it alone.
+// The names sit in an open-addressed hash table built at compile time; a
+// look-up is a multiplication and a compare or two, whatever the name.
+constexpr std::size_t kMaxNameLength = 8;
+constexpr std::size_t kNameSlots = 256;  // a power of two, well above the number of names
+
+// Each byte's letter in lower case, or 0 for a byte that is no letter.
+constexpr std::array<std::uint8_t, 256> kNameLetters = [] {
+    std::array<std::uint8_t, 256> letters{};
+    for (int c = 'a'; c <= 'z'; ++c) letters[std::size_t(c)] = std::uint8_t(c);
+    for (int c = 'A'; c <= 'Z'; ++c) letters[std::size_t(c)] = std::uint8_t(c - 'A' + 'a');
+    return letters;
+}();
+
+constexpr std::uint64_t PackedLetter(char c, std::size_t at) {
+    return std::uint64_t(kNameLetters[static_cast<unsigned char>(c)]) << (8 * at);
+}
+
+constexpr std::size_t SlotOf(std::uint64_t key) { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56); }
+
+// The entries that share one name (a value, a call and a remote value at most).
+struct NameSlot {
+    std::uint64_t key = 0;  // 0: free
+    std::uint8_t count = 0;
+    std::uint8_t entries[3] = {};  // indexes into kNames, in table order
 };
 
-const NameIndex& Index() {
-    static const NameIndex index;
-    return index;
+struct NameTable {
+    std::array<NameSlot, kNameSlots> slots{};
+    bool valid = true;
+};
+
+constexpr NameTable BuildNameTable() {
+    NameTable table;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        const std::string_view name = kNames[i].name;
+        std::uint64_t key = 0;
+        if (name.empty() || name.size() > kMaxNameLength) table.valid = false;
+        for (std::size_t k = 0; k < name.size() && k < kMaxNameLength; ++k) {
+            if (name[k] < 'a' || name[k] > 'z') table.valid = false;
+            key |= PackedLetter(name[k], k);
+        }
+        std::size_t at = SlotOf(key);
+        while (table.slots[at].key != 0 && table.slots[at].key != key) at = (at + 1) % kNameSlots;
+        NameSlot& slot = table.slots[at];
+        slot.key = key;
+        if (slot.count == std::size(slot.entries)) {
+            table.valid = false;
+            continue;
+        }
+        slot.entries[slot.count++] = static_cast<std::uint8_t>(i);
+    }
+    return table;
+}
+
+static_assert(std::size(kNames) < kNameSlots / 2);
+constexpr NameTable kNameTable = BuildNameTable();
+static_assert(kNameTable.valid, "identifier names are 1 to 8 lower-case letters, at most three entries to a name");
+
+const NameSlot* FindName(std::uint64_t key) {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) % kNameSlots) {
+        const NameSlot& slot = kNameTable.slots[at];
+        if (slot.key == key) return &slot;
+        if (slot.key == 0) return nullptr;
+    }
+}
+
+// Whether `entry` may stand for the name when `after` follows it.
+bool Fits(const IdentifierName& entry, std::string_view after, bool remote) {
+    if (entry.remote && !remote) return false;
+    if (entry.form == F::Alone && !after.empty()) return false;
+    if (entry.form == F::Function && (after.empty() || after[0] != '(')) return false;
+    // A call with "(" belongs to the function even where a remote value shares its name.
+    if (entry.remote && !after.empty() && after[0] == '(') return false;
+    return true;
 }
 
 constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -200,12 +265,14 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Ju
 void AppendInt(std::string& out, long long value) {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-void AppendTwoDigits(std::string& out, int value) {
-    if (value >= 0 && value < 10) out += '0';
-    AppendInt(out, value);
+// Writes a number of at least two digits ("07") at `at`, which has room
+// for twelve characters; returns the end.
+char* WriteTwoDigits(char* at, int value) {
+    if (value >= 0 && value < 10) *at++ = '0';
+    return std::to_chars(at, at + 11, value).ptr;
 }
 
 // An integer read from the leading characters, as scripts write them.
@@ -232,6 +299,14 @@ bool AllDigits(std::string_view text) {
 bool IsNumber(std::string_view text) {
     if (!text.empty() && text[0] == '-') text.remove_prefix(1);
     return AllDigits(text);
+}
+
+// CutPoint, answered at once where the byte at `limit` begins a character:
+// no sequence can then run across it.
+std::size_t CutAt(std::string_view text, std::size_t limit) {
+    if (limit >= text.size()) return text.size();
+    if ((static_cast<unsigned char>(text[limit]) & 0xC0) != 0x80) return limit;
+    return CutPoint(text, limit);
 }
 
 // Byte positions moved so that no UTF-8 sequence is split.
@@ -324,29 +399,36 @@ void NthWindow(const ScriptHost& host, long long n, WindowKind kind, Keep keep, 
     if (n <= 0) AppendInt(out, found);
 }
 
+// MatchIdentifier, inlined into the expander.
+inline const IdentifierName* FindIdentifier(std::string_view text, bool remote) {
+    std::uint64_t key = 0;
+    std::size_t letters = 0;
+    for (const std::size_t most = std::min(text.size(), kMaxNameLength); letters < most; ++letters) {
+        const std::uint64_t letter = PackedLetter(text[letters], letters);
+        if (letter == 0) break;
+        key |= letter;
+    }
+    // The longest name that fits wins, so the lengths are tried from the longest down.
+    for (std::size_t length = letters; length > 0; --length) {
+        const std::uint64_t prefix = length == kMaxNameLength ? key : key & ((std::uint64_t(1) << (8 * length)) - 1);
+        const NameSlot* slot = FindName(prefix);
+        if (!slot) continue;
+        const std::string_view after = text.substr(length);
+        const IdentifierName* best = nullptr;
+        for (std::size_t k = 0; k < slot->count; ++k) {
+            const IdentifierName& entry = kNames[slot->entries[k]];
+            if (!Fits(entry, after, remote)) continue;
+            // Equal names: a call beats a plain value, and a remote value beats a general one.
+            if (!best || entry.form == F::Function || (entry.remote && !best->remote)) best = &entry;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-const IdentifierName* MatchIdentifier(std::string_view text, bool remote) {
-    if (text.empty()) return nullptr;
-    const char first = AsciiLower(text[0]);
-    if (first < 'a' || first > 'z') return nullptr;
-    const IdentifierName* best = nullptr;
-    for (const IdentifierName* entry : Index().byLetter[std::size_t(first - 'a')]) {
-        if (entry->remote && !remote) continue;
-        if (!StartsWithNoCase(text, entry->name)) continue;
-        const std::string_view after = text.substr(entry->name.size());
-        if (entry->form == F::Alone && !after.empty()) continue;
-        if (entry->form == F::Function && (after.empty() || after[0] != '(')) continue;
-        // A call with "(" belongs to the function even where a remote value shares its name.
-        if (entry->remote && !after.empty() && after[0] == '(') continue;
-        // Equal names: a call beats a plain value, and a remote value beats a general one.
-        const bool better = !best || entry->name.size() > best->name.size() ||
-                            (entry->name.size() == best->name.size() &&
-                             (entry->form == F::Function || (entry->remote && !best->remote)));
-        if (better) best = entry;
-    }
-    return best;
-}
+const IdentifierName* MatchIdentifier(std::string_view text, bool remote) { return FindIdentifier(text, remote); }
 
 bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
     const std::string_view word = frame.words[index];
@@ -381,6 +463,11 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
         const std::string_view suffix = word.substr(lastDigit + 1);
         if (n == 0 || n > level->params.size()) return EmitNull(frame, index, required);
         const std::string_view value = withPrefix(level->params[n - 1]);
+        if (suffix.empty() && value.data() == level->params[n - 1].data()) {
+            // The parameters outlive the line's expansion: no copy needed.
+            EmitView(frame, index, value);
+            return true;
+        }
         return EmitValue(frame, index, value, suffix, required);
     }
     if (c == '*') {
@@ -389,11 +476,10 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
             return true;
         }
         hasRounds = true;
-        Slot slot;
+        Slot& slot = NewSlot(frame, index);
         slot.kind = Slot::Rounds;
         slot.prefix = chanPrefix;
         slot.view = name.substr(1);
-        frame.pieces.push_back({static_cast<std::uint32_t>(index), slot});
         return true;
     }
     if (c == '!') {
@@ -407,7 +493,7 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
     }
     if (c == '?') return Prompt(frame, index, name.substr(1), chanPrefix, required);
 
-    const IdentifierName* entry = MatchIdentifier(name, remote);
+    const IdentifierName* entry = FindIdentifier(name, remote);
     if (!entry) {
         if (remote) return EmitNull(frame, index, required);
         EmitView(frame, index, word);
@@ -417,60 +503,67 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
     if (entry->form == F::Function) return FunctionCall(frame, index, *entry, word, nameEnd, required);
     const std::string_view suffix = word.substr(nameEnd);
 
-    std::string& value = scratch;
-    value.clear();
+    // The value is written straight into the arena, after what is there.
+    std::string& out = arena;
+    const std::size_t start = arena.size();
     const RemoteEvent* event = remote ? host->CurrentRemoteEvent() : nullptr;
-    const Clock& clock = host->GetClock();
+    auto localNow = [this] {
+        const Clock& clock = host->GetClock();
+        return clock.ToLocal(clock.Now());
+    };
     switch (entry->id) {
         case kActive:
-            value = host->WindowName(host->ActiveWindow());
+            out += host->WindowName(host->ActiveWindow());
             break;
         case kAdate:
         case kDate: {
-            const LocalTime t = clock.ToLocal(clock.Now());
+            const LocalTime t = localNow();
             char buffer[48];
             if (entry->id == kAdate)
                 std::snprintf(buffer, sizeof buffer, "%d/%02d/%02d", t.month, t.day, t.year - 1900);
             else
                 std::snprintf(buffer, sizeof buffer, "%d/%02d/%02d", t.day, t.month, t.year - 1900);
-            value = buffer;
+            out += buffer;
             break;
         }
         case kAway:
-            value = host->Away() ? "$true" : "$false";
+            out += host->Away() ? "$true" : "$false";
             break;
         case kCb: {
-            value = host->ClipboardText();
-            const std::size_t end = value.find_first_of("\r\n");
-            if (end != std::string::npos) value.resize(end);
-            value.resize(CutPoint(value, 256));
+            const std::string text = host->ClipboardText();
+            const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+            out += line.substr(0, CutPoint(line, 256));
             break;
         }
         case kChan:
-            if (host->KindOf(level->window) == WindowKind::Channel) value = host->WindowName(level->window);
+            if (host->KindOf(level->window) == WindowKind::Channel) out += host->WindowName(level->window);
             break;
         case kCr:
-            value = "\r";
+            out += '\r';
             break;
         case kLf:
-            value = "\n";
+            out += '\n';
             break;
         case kCtime:
-            AppendInt(value, clock.Now());
+            AppendInt(out, host->GetClock().Now());
             break;
         case kDay: {
-            const int weekday = clock.ToLocal(clock.Now()).weekday;
-            value = kWeekdays[weekday >= 0 && weekday < 7 ? weekday : 0];
+            const int weekday = localNow().weekday;
+            out += kWeekdays[weekday >= 0 && weekday < 7 ? weekday : 0];
             break;
         }
         case kFulldate:
-            AppendAsctime(value, clock.ToLocal(clock.Now()));
+            AppendAsctime(out, localNow());
             break;
         case kTime: {
-            const LocalTime t = clock.ToLocal(clock.Now());
-            AppendInt(value, t.hour);
-            AppendTwoDigits(value += ':', t.minute);
-            AppendTwoDigits(value += ':', t.second);
+            const LocalTime t = localNow();
+            char text[40];
+            char* end = std::to_chars(text, text + 12, t.hour).ptr;
+            *end++ = ':';
+            end = WriteTwoDigits(end, t.minute);
+            *end++ = ':';
+            end = WriteTwoDigits(end, t.second);
+            out.append(text, static_cast<std::size_t>(end - text));
             break;
         }
         case kDde:
@@ -484,63 +577,62 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
         case kReadini:
             return ReadFile(frame, index, required, true);
         case kGetdir:
-            value = host->GetDirectory();
+            out += host->GetDirectory();
             break;
         case kLogdir:
-            value = host->LogDirectory();
+            out += host->LogDirectory();
             break;
         case kWavedir:
-            value = host->WaveDirectory();
+            out += host->WaveDirectory();
             break;
         case kZolvdir:
-            value = host->BaseDirectory();
+            out += host->BaseDirectory();
             break;
         case kHost:
-            value = host->LocalHostName();
-            if (value.empty()) value = "[unknown]";
+            out += host->LocalHostName();
+            if (out.size() == start) out += "[unknown]";
             break;
         case kIp:
-            value = host->LocalIp();
-            if (value.empty()) value = "[unknown]";
+            out += host->LocalIp();
+            if (out.size() == start) out += "[unknown]";
             break;
         case kServer:
-            value = host->ServerName();
-            if (value.empty()) value = "[unknown]";
+            out += host->ServerName();
+            if (out.size() == start) out += "[unknown]";
             break;
         case kMe:
-            value = host->OwnNick();
+            out += host->OwnNick();
             break;
         case kNick: {
             const WindowId window = level->window;
             const WindowKind kind = host->KindOf(window);
             if (kind == WindowKind::Channel) {
                 for (std::size_t i = 0, n = host->MemberCount(window); i < n; ++i) {
-                    ChannelMember member = host->Member(window, i);
+                    const ChannelMember member = host->Member(window, i);
                     if (member.selected) {
-                        value = std::move(member.nick);
+                        out += member.nick;
                         break;
                     }
                 }
             } else if (kind == WindowKind::Query) {
-                value = host->WindowName(window);
-                if (EqualsNoCase(value, "Message Window")) {
-                    value = host->LastMessageSender();
-                } else if (const std::size_t space = value.rfind(' '); space != std::string::npos) {
-                    value.erase(0, space + 1);  // "Chat with bob", "Serving bob"
-                }
+                const std::string name = host->WindowName(window);
+                if (EqualsNoCase(name, "Message Window"))
+                    out += host->LastMessageSender();
+                else
+                    out += std::string_view(name).substr(name.rfind(' ') + 1);  // "Chat with bob", "Serving bob"
             } else if (kind != WindowKind::Status && kind != WindowKind::Unset) {
-                value = host->SelectedListEntry(window);
+                out += host->SelectedListEntry(window);
             }
             break;
         }
         case kPnick:
-            value = host->PlayTarget().value_or(std::string());
+            if (const std::optional<std::string> target = host->PlayTarget()) out += *target;
             break;
         case kPort:
-            AppendInt(value, host->ServerPort());
+            AppendInt(out, host->ServerPort());
             break;
         case kResult:
-            AppendInt(value, level->result);
+            AppendInt(out, level->result);
             break;
         case kSnicks: {
             const WindowId window = host->ActiveWindow();
@@ -548,51 +640,52 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
             for (std::size_t i = 0, n = host->MemberCount(window); i < n; ++i) {
                 const ChannelMember member = host->Member(window, i);
                 if (!member.selected) continue;
-                if (value.size() + member.nick.size() + (value.empty() ? 0 : 1) >= 600) break;
-                if (!value.empty()) value += ',';
-                value += member.nick;
+                const std::size_t length = out.size() - start;
+                if (length + member.nick.size() + (length == 0 ? 0 : 1) >= 600) break;
+                if (length != 0) out += ',';
+                out += member.nick;
             }
             break;
         }
         case kSnotify:
-            value = host->SelectedNotifyEntry().value_or(std::string());
+            if (const std::optional<std::string> entry = host->SelectedNotifyEntry()) out += *entry;
             break;
         case kUrl:
-            value = host->BrowserUrl().value_or(std::string());
+            if (const std::optional<std::string> url = host->BrowserUrl()) out += *url;
             break;
         case kEvNick:
-            if (event) value = event->nick;
+            if (event) out += event->nick;
             break;
         case kEvAddress:
-            if (event) value = event->address;
+            if (event) out += event->address;
             break;
         case kEvSite:
             if (event) {
                 const std::size_t at = event->address.find('@');
-                if (at != std::string::npos) value = event->address.substr(at + 1);
+                if (at != std::string::npos) out += std::string_view(event->address).substr(at + 1);
             }
             break;
         case kEvChan:
-            if (event) value = event->chan;
+            if (event) out += event->chan;
             break;
         case kEvLevel:
-            if (event && event->level > 0) AppendInt(value, event->level);
+            if (event && event->level > 0) AppendInt(out, event->level);
             break;
         case kEvSecond:
-            if (event) value = event->second;
+            if (event) out += event->second;
             break;
         case kEvParms:
             if (event)
                 for (const std::string& parm : event->parms) {
-                    if (!value.empty()) value += ' ';
-                    value += parm;
+                    if (out.size() != start) out += ' ';
+                    out += parm;
                 }
             break;
         case kEvFilename:
-            if (event) value = event->filename;
+            if (event) out += event->filename;
             break;
         case kEvCd:
-            if (event) value = event->cd;
+            if (event) out += event->cd;
             break;
         case kEvParm: {
             // $parmN, $parmN* and $parmN- (N to the last), $parmN-M.
@@ -619,42 +712,55 @@ bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
             }
             if (event && first >= 1)
                 for (std::size_t p = first; p <= last && p <= event->parms.size(); ++p) {
-                    if (!value.empty()) value += ' ';
-                    value += event->parms[p - 1];
+                    if (out.size() != start) out += ' ';
+                    out += event->parms[p - 1];
                 }
-            if (value.empty()) return EmitNull(frame, index, required);
-            return EmitValue(frame, index, value, rest, required);
+            return EmitWritten(frame, index, start, rest, required);
         }
         default:
             break;
     }
-    return EmitValue(frame, index, value, suffix, required);
+    return EmitWritten(frame, index, start, suffix, required);
 }
 
 bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierName& function, std::string_view word,
                             std::size_t nameEnd, bool required) {
     const IdentifierName* entry = &function;
     const int id = function.id;
-    std::string& collected = frame.collected;
-    collected.assign(word);
-    // The arguments run to the ")" that balances the first "(", across words.
+    // One scan finds the ")" that balances the first "(" and the commas that
+    // separate the arguments: those outside inner parentheses, no more than
+    // the function takes (its last argument keeps the rest). The call is
+    // mostly the word itself; else the following words are collected.
+    std::string_view text = word;
+    std::size_t commas[2];
+    std::size_t commaCount = 0;
+    const std::size_t maxCommas = std::min<std::size_t>(entry->maxArgs > 0 ? entry->maxArgs - 1 : 0, 2);
     int open = 0;
     std::size_t close = std::string::npos;
     std::size_t scan = nameEnd;
     std::size_t last = index;
     while (true) {
-        for (; scan < collected.size(); ++scan) {
-            if (collected[scan] == '(') ++open;
-            if (collected[scan] == ')' && --open == 0) {
-                close = scan;
-                break;
+        for (; scan < text.size(); ++scan) {
+            const char c = text[scan];
+            if (c == '(') {
+                ++open;
+            } else if (c == ')') {
+                if (--open == 0) {
+                    close = scan;
+                    break;
+                }
+            } else if (c == ',' && open == 1 && commaCount < maxCommas) {
+                commas[commaCount++] = scan;
             }
         }
         if (close != std::string::npos) break;
-        if (last + 1 >= frame.words.size() || frame.done[last + 1] || collected.size() > kMaxArgumentText) break;
+        if (last + 1 >= frame.words.size() || (frame.flags[last + 1] & Frame::kDone) || text.size() > kMaxArgumentText)
+            break;
+        if (last == index) frame.collected.assign(word);
         ++last;
-        collected += ' ';
-        collected += frame.words[last];
+        frame.collected += ' ';
+        frame.collected += frame.words[last];
+        text = frame.collected;
     }
     index = last;
     if (close == std::string::npos) {
@@ -662,46 +768,37 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
         message += word.substr(0, nameEnd);
         return Fail(message);
     }
-    const std::string_view inner = std::string_view(collected).substr(nameEnd + 1, close - nameEnd - 1);
     std::string_view pieces[3];
-    std::size_t count = 0;
-    {
-        int nest = 0;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= inner.size(); ++i) {
-            const bool end = i == inner.size();
-            if (!end && inner[i] == '(') ++nest;
-            if (!end && inner[i] == ')') --nest;
-            if (end || (inner[i] == ',' && nest <= 0 && count + 1 < entry->maxArgs)) {
-                std::string_view piece = inner.substr(start, i - start);
-                while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-                while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-                pieces[count++] = piece;
-                start = i + 1;
-            }
-        }
+    const std::size_t count = commaCount + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = i == 0 ? nameEnd + 1 : commas[i - 1] + 1;
+        const std::size_t to = i < commaCount ? commas[i] : close;
+        std::string_view piece = text.substr(from, to - from);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        pieces[i] = piece;
     }
     std::size_t nonEmpty = 0;
     for (std::size_t i = 0; i < count; ++i) nonEmpty += pieces[i].empty() ? 0 : 1;
     if (nonEmpty < entry->minArgs) {
         std::string message = "* Missing parameters: ";
-        message += collected;
+        message += text;
         return Fail(message);
     }
-    // The suffix is read now: evaluating the arguments may reuse this frame's text.
-    const std::size_t suffixStart = close + 1;
+    // The arguments' own words point into `text`, which the deeper frames leave alone.
     std::string_view a[3];
     bool anyNull = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!EvaluateText(pieces[i], frame.args[i], frame.argNull[i])) return false;
-        anyNull = anyNull || frame.argNull[i];
+        bool null = false;
+        if (!ExpandText(pieces[i], frame.args[i], a[i], null)) return false;
+        anyNull = anyNull || null;
     }
-    for (std::size_t i = 0; i < count; ++i) a[i] = frame.args[i];
     if (anyNull) return EmitNull(frame, index, required);
-    const std::string_view suffix = std::string_view(collected).substr(suffixStart);
+    const std::string_view suffix = text.substr(close + 1);
 
-    std::string& value = scratch;
-    value.clear();
+    // The value is written straight into the arena, after what is there.
+    std::string& value = arena;
+    const std::size_t start = arena.size();
     const long long n = ReadInt(a[0]);
     auto members = [&](auto pick) {
         // a[1] names a channel window; `pick` chooses which members count.
@@ -712,7 +809,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             const ChannelMember member = host->Member(channel, i);
             if (!pick(member)) continue;
             if (++found == n) {
-                value = member.nick;
+                value += member.nick;
                 return;
             }
         }
@@ -725,10 +822,10 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
         case kAddress:
             if (auto address = host->InternalAddress(a[0])) {
                 const long long type = count > 1 ? ReadInt(a[1]) : 0;
-                if (type > 0)
-                    value = host->BuildMask(*address, int(type - 1)).value_or(std::string());
-                else
-                    value = *address;
+                if (type <= 0)
+                    value += *address;
+                else if (const auto mask = host->BuildMask(*address, int(type - 1)))
+                    value += *mask;
             }
             break;
         case kAsc: {
@@ -769,12 +866,12 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             if (n > 0 && n <= 0x10FFFF) AppendUtf8(value, char32_t(n));
             break;
         case kLeft:
-            if (n > 0) value = a[1].substr(0, CutPoint(a[1], std::size_t(n)));
+            if (n > 0) value += a[1].substr(0, CutAt(a[1], std::size_t(n)));
             break;
         case kRight:
             if (n > 0) {
                 const std::size_t take = std::min<std::size_t>(std::size_t(n), a[1].size());
-                value = a[1].substr(StartOfChar(a[1], a[1].size() - take));
+                value += a[1].substr(StartOfChar(a[1], a[1].size() - take));
             }
             break;
         case kMid: {
@@ -782,7 +879,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             if (n > 0 && length > 0 && std::size_t(n) <= a[2].size()) {
                 const std::size_t from = StartOfChar(a[2], std::size_t(n - 1));
                 const std::string_view rest = a[2].substr(from);
-                value = rest.substr(0, CutPoint(rest, std::size_t(length)));
+                value += rest.substr(0, CutAt(rest, std::size_t(length)));
             }
             break;
         }
@@ -790,7 +887,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             AppendInt(value, static_cast<long long>(a[0].size()));
             break;
         case kLevel:
-            value = host->UserLevel(a[0]).value_or(std::string());
+            if (const auto levels = host->UserLevel(a[0])) value += *levels;
             break;
         case kLines:
         case kLof: {
@@ -811,14 +908,14 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             break;
         }
         case kLower:
-            value = ToLowerAscii(a[0]);
+            for (const char c : a[0]) value += AsciiLower(c);
             break;
         case kUpper:
-            value = ToUpperAscii(a[0]);
+            for (const char c : a[0]) value += AsciiUpper(c);
             break;
         case kMask: {
             const long long type = ReadInt(a[1]);
-            value = host->BuildMask(a[0], type < 0 ? 0 : int(type)).value_or(std::string());
+            if (const auto mask = host->BuildMask(a[0], type < 0 ? 0 : int(type))) value += *mask;
             break;
         }
         case kNickAt:
@@ -835,7 +932,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             break;
         case kNopath: {
             const std::size_t slash = a[0].rfind('/');
-            value = slash == std::string_view::npos ? a[0] : a[0].substr(slash + 1);
+            value += slash == std::string_view::npos ? a[0] : a[0].substr(slash + 1);
             break;
         }
         case kNotify: {
@@ -843,7 +940,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             if (n <= 0)
                 AppendInt(value, static_cast<long long>(online.size()));
             else if (std::size_t(n) <= online.size())
-                value = online[std::size_t(n - 1)];
+                value += online[std::size_t(n - 1)];
             break;
         }
         case kPos:
@@ -861,7 +958,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
                 const char x = a[0][0], y = a[1][0];
                 const bool lower = x >= 'a' && x <= 'z' && y >= 'a' && y <= 'z';
                 const bool upper = x >= 'A' && x <= 'Z' && y >= 'A' && y <= 'Z';
-                if ((lower || upper) && x <= y) value = char(host->RandomInt(x, y));
+                if ((lower || upper) && x <= y) value += char(host->RandomInt(x, y));
             }
             break;
         }
@@ -873,7 +970,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
             break;
         case kStr:
             if (!a[1].empty())
-                for (long long i = 0; i < n && value.size() + a[1].size() <= 650; ++i) value += a[1];
+                for (long long i = 0; i < n && value.size() - start + a[1].size() <= 650; ++i) value += a[1];
             break;
         case kToken: {
             const long long code = ReadInt(a[1]);
@@ -887,7 +984,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
                 text.remove_prefix(start);
                 const std::size_t end = text.find(separator);
                 if (++found == n) {
-                    value = text.substr(0, end);
+                    value += text.substr(0, end);
                     break;
                 }
                 if (end == std::string_view::npos) break;
@@ -899,7 +996,7 @@ bool Expander::FunctionCall(Frame& frame, std::size_t& index, const IdentifierNa
         default:
             break;
     }
-    return EmitValue(frame, index, value, suffix, required);
+    return EmitWritten(frame, index, start, suffix, required);
 }
 
 bool Expander::Prompt(Frame& frame, std::size_t& index, std::string_view rest, char chanPrefix, bool required) {
@@ -913,7 +1010,8 @@ bool Expander::Prompt(Frame& frame, std::size_t& index, std::string_view rest, c
         // The quoted prompt may go on over the following words.
         if (!quoted.empty() && quoted[0] == '"') {
             quoted.erase(0, 1);
-            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() && !frame.done[index + 1]) {
+            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() &&
+                   !(frame.flags[index + 1] & Frame::kDone)) {
                 quoted += ' ';
                 quoted += frame.words[++index];
             }
@@ -948,7 +1046,7 @@ bool Expander::Prompt(Frame& frame, std::size_t& index, std::string_view rest, c
 bool Expander::FileDialog(Frame& frame, std::size_t& index, int id, std::string_view rest, bool required) {
     if (level->mode == RunMode::Remote) return false;
     const std::string_view name = id == kFile ? "$file" : id == kHfile ? "$hfile" : "$dir";
-    if (index + 1 >= frame.words.size() || frame.done[index + 1]) {
+    if (index + 1 >= frame.words.size() || (frame.flags[index + 1] & Frame::kDone)) {
         std::string message = "* ";
         message += name;
         message += ": insufficient parameters";
@@ -959,7 +1057,8 @@ bool Expander::FileDialog(Frame& frame, std::size_t& index, int id, std::string_
         std::string quoted(rest.substr(1));
         if (!quoted.empty() && quoted[0] == '"') {
             quoted.erase(0, 1);
-            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() && !frame.done[index + 1]) {
+            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() &&
+                   !(frame.flags[index + 1] & Frame::kDone)) {
                 quoted += ' ';
                 quoted += frame.words[++index];
             }
