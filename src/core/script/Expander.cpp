@@ -311,18 +311,18 @@ bool Expander::EvaluateWord(Frame& frame, std::size_t& index, bool top) {
     return true;
 }
 
-bool Expander::Range(Frame& frame, std::size_t index, std::string_view spec) {
+bool Expander::Range(Frame& frame, std::size_t index, std::string_view range) {
     std::size_t first = 0;
     std::size_t pos = 0;
-    while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
-        first = std::min<std::size_t>(first * 10 + std::size_t(spec[pos++] - '0'), 100000);
+    while (pos < range.size() && range[pos] >= '0' && range[pos] <= '9')
+        first = std::min<std::size_t>(first * 10 + std::size_t(range[pos++] - '0'), 100000);
     std::size_t last = level->params.size();
-    if (pos < spec.size() && spec[pos] == '-') {
+    if (pos < range.size() && range[pos] == '-') {
         ++pos;
-        if (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9') {
+        if (pos < range.size() && range[pos] >= '0' && range[pos] <= '9') {
             last = 0;
-            while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9')
-                last = std::min<std::size_t>(last * 10 + std::size_t(spec[pos++] - '0'), 100000);
+            while (pos < range.size() && range[pos] >= '0' && range[pos] <= '9')
+                last = std::min<std::size_t>(last * 10 + std::size_t(range[pos++] - '0'), 100000);
         }
     }
     if (first == 0 || first > level->params.size()) return EmitNull(frame, index, false);

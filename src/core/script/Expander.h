@@ -56,7 +56,7 @@ private:
     bool EvaluateLine(Frame& frame, bool top);
     bool EvaluateWords(Frame& frame, bool top);
     bool EvaluateWord(Frame& frame, std::size_t& index, bool top);
-    bool Range(Frame& frame, std::size_t index, std::string_view spec);
+    bool Range(Frame& frame, std::size_t index, std::string_view range);
     bool Identifier(Frame& frame, std::size_t& index, bool top);
     bool FunctionCall(Frame& frame, std::size_t& index, const IdentifierName& entry, std::string_view word,
                       std::size_t nameEnd, bool required);
