@@ -217,6 +217,12 @@ void FrameWindow::ArrangeIcons() {
     for (std::size_t i = 0; i < icons.size(); ++i) icons[i]->move(points[i]);
 }
 
+void FrameWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        link.SystemColoursChanged();
+    QMainWindow::changeEvent(event);
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
     if (closeAllowed) {
         event->accept();

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         void RunMenuCommand(int command) override { c().RunMenuCommand(command); }
         std::vector<zolv::MenuItem> HelpMenuAdditions() override { return c().HelpMenuAdditions(); }
         void FrameActivated(bool a) override { c().FrameActivated(a); }
+        void SystemColoursChanged() override { c().SystemColoursChanged(); }
         bool FrameCloseRequested() override { return c().FrameCloseRequested(); }
     } link;
     link.core = &core;

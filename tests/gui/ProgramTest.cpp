@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPalette>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -51,6 +53,7 @@ public:
     void RunMenuCommand(int c) override { core->RunMenuCommand(c); }
     std::vector<MenuItem> HelpMenuAdditions() override { return core->HelpMenuAdditions(); }
     void FrameActivated(bool a) override { core->FrameActivated(a); }
+    void SystemColoursChanged() override { core->SystemColoursChanged(); }
     bool FrameCloseRequested() override { return core->FrameCloseRequested(); }
 };
 
@@ -128,6 +131,15 @@ private slots:
             std::string value;
             return core->Interpreter().Vars().Get("%popup", value) && value == "ran in #gui";
         }());
+    }
+
+    void systemColourChangeReachesTheColourTable() {
+        core->GetSettings().options3[8] = 1;  // follow the desktop's colours
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Text, QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(palette);
+        QTRY_VERIFY(core->Windows().Colours()[0] == (Rgb{0x12, 0x34, 0x56}));
+        QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
     void closingTheFrameSavesTheSettings() {

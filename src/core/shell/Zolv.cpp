@@ -741,6 +741,8 @@ void Zolv::FrameActivated(bool active) {
 
 bool Zolv::FrameCloseRequested() { return CloseFrame(CloseMode::Ask); }
 
+void Zolv::SystemColoursChanged() { windows.OnSystemColoursChanged(); }
+
 bool Zolv::CloseFrame(CloseMode mode) {
     if (ended) return true;
     if (mode == CloseMode::Ask && transfers && transfers->TransfersInProgress()) {

@@ -144,6 +144,7 @@ public:
     void RunMenuCommand(int command) override;
     std::vector<MenuItem> HelpMenuAdditions() override;
     void FrameActivated(bool active) override;
+    void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
 
 private:

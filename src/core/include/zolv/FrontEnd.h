@@ -92,6 +92,8 @@ public:
     // Items inserted before "&About..." each time the Help menu opens.
     virtual std::vector<MenuItem> HelpMenuAdditions() = 0;
     virtual void FrameActivated(bool active) = 0;
+    // The desktop's colours changed: text areas that follow them repaint.
+    virtual void SystemColoursChanged() {}
     // The user (or the end of input) asked to quit. True: shut-down is done and
     // the front end ends the loop; false: the user said no and everything runs on.
     virtual bool FrameCloseRequested() = 0;
