@@ -70,6 +70,8 @@ private:
     bool EvaluateText(std::string_view text, std::string& out, bool& null);
     bool Prompt(Frame& frame, std::size_t& index, std::string_view rest, char chanPrefix, bool required);
     bool FileDialog(Frame& frame, std::size_t& index, int id, std::string_view rest, bool required);
+    // The text after "=" of a prompt or title, a quoted one taking the words it spans.
+    std::string QuotedText(Frame& frame, std::size_t& index, std::string_view text);
     bool ReadFile(Frame& frame, std::size_t& index, bool required, bool ini);
     bool Dde(Frame& frame, std::size_t& index, bool required);
     // The next word of the line, expanded: 1 taken, 0 none left, -1 the line halts.

@@ -100,14 +100,14 @@ inline bool Expander::EmitWritten(Frame& frame, std::size_t word, std::size_t st
 
 // The characters a word must begin with to be anything but text as
 // written; "$" and "[" also stop a plain argument anywhere in it.
-inline constexpr std::array<bool, 256> kSpecialStart = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char c : std::string_view("$#&%*{}[]")) special[c] = true;
-    return special;
+inline constexpr std::array<bool, 256> kExpandableStart = [] {
+    std::array<bool, 256> expandable{};
+    for (const unsigned char c : std::string_view("$#&%*{}[]")) expandable[c] = true;
+    return expandable;
 }();
 
 // Whether a word that begins with `c` stays as written whatever follows.
-inline bool IsPlainStart(char c) { return !kSpecialStart[static_cast<unsigned char>(c)]; }
+inline bool IsPlainStart(char c) { return !kExpandableStart[static_cast<unsigned char>(c)]; }
 
 // Whether a word needs no expansion at all: the common argument "3" or "abcdef".
 inline bool IsPlainWord(std::string_view text) {

@@ -988,19 +988,7 @@ bool Expander::Prompt(Frame& frame, std::size_t& index, std::string_view rest, c
     std::optional<std::string> answer;
     bool ask = true;
     if (!rest.empty() && rest[0] == '=') {
-        std::string quoted(rest.substr(1));
-        // The quoted prompt may go on over the following words.
-        if (!quoted.empty() && quoted[0] == '"') {
-            quoted.erase(0, 1);
-            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() &&
-                   !(frame.flags[index + 1] & Frame::kDone)) {
-                quoted += ' ';
-                quoted += frame.words[++index];
-            }
-            const std::size_t end = quoted.find('"');
-            if (end != std::string::npos) quoted.resize(end);
-        }
-        prompt = quoted;
+        prompt = QuotedText(frame, index, rest.substr(1));
     } else if (!rest.empty() && rest[0] == '#') {
         if (host->KindOf(level->window) == WindowKind::Channel) {
             answer = host->WindowName(level->window);
@@ -1025,6 +1013,22 @@ bool Expander::Prompt(Frame& frame, std::size_t& index, std::string_view rest, c
     return EmitValue(frame, index, value, {}, required);
 }
 
+std::string Expander::QuotedText(Frame& frame, std::size_t& index, std::string_view text) {
+    std::string quoted(text);
+    // A quoted text may go on over the following words.
+    if (!quoted.empty() && quoted[0] == '"') {
+        quoted.erase(0, 1);
+        while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() &&
+               !(frame.flags[index + 1] & Frame::kDone)) {
+            quoted += ' ';
+            quoted += frame.words[++index];
+        }
+        const std::size_t end = quoted.find('"');
+        if (end != std::string::npos) quoted.resize(end);
+    }
+    return quoted;
+}
+
 bool Expander::FileDialog(Frame& frame, std::size_t& index, int id, std::string_view rest, bool required) {
     if (level->mode == RunMode::Remote) return false;
     const std::string_view name = id == kFile ? "$file" : id == kHfile ? "$hfile" : "$dir";
@@ -1036,18 +1040,7 @@ bool Expander::FileDialog(Frame& frame, std::size_t& index, int id, std::string_
     }
     std::string title = "Zolv Select file";
     if (!rest.empty() && rest[0] == '=') {
-        std::string quoted(rest.substr(1));
-        if (!quoted.empty() && quoted[0] == '"') {
-            quoted.erase(0, 1);
-            while (quoted.find('"') == std::string::npos && index + 1 < frame.words.size() &&
-                   !(frame.flags[index + 1] & Frame::kDone)) {
-                quoted += ' ';
-                quoted += frame.words[++index];
-            }
-            const std::size_t end = quoted.find('"');
-            if (end != std::string::npos) quoted.resize(end);
-        }
-        title = quoted;
+        title = QuotedText(frame, index, rest.substr(1));
     }
     std::string start;
     const int took = TakeWord(frame, index, start);
