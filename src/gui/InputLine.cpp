@@ -49,10 +49,11 @@ void InputLine::PasteFrom(bool selection) {
     InsertText(text);
 }
 
-bool InputLine::event(QEvent* e) {
+bool InputLine::TakeWindowKeys(QEvent* e, const std::function<void()>& onBacktab, bool& result) {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab) {
         // Not the focus chain: the focus stays inside the window.
         if (onBacktab) onBacktab();
+        result = true;
         return true;
     }
     if (e->type() == QEvent::ShortcutOverride) {
@@ -61,9 +62,16 @@ bool InputLine::event(QEvent* e) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
             e->ignore();
-            return false;
+            result = false;
+            return true;
         }
     }
+    return false;
+}
+
+bool InputLine::event(QEvent* e) {
+    bool result = false;
+    if (TakeWindowKeys(e, onBacktab, result)) return result;
     return QLineEdit::event(e);
 }
 

@@ -22,6 +22,12 @@ public:
     // Shift+Tab moves the focus to the window's list, if it has one.
     std::function<void()> onBacktab;
 
+    // What both input boxes do before their edit control sees an event:
+    // Shift+Tab stays in the window, Ctrl+Home and Ctrl+End go to the
+    // accelerators. True when the event was dealt with (`result` is what
+    // event() returns).
+    static bool TakeWindowKeys(QEvent* e, const std::function<void()>& onBacktab, bool& result);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

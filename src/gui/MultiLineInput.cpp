@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "InputLine.h"
 #include "QtText.h"
 
 namespace zolv {
@@ -45,18 +46,8 @@ int MultiLineInput::Room() const {
 }
 
 bool MultiLineInput::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab) {
-        if (onBacktab) onBacktab();
-        return true;
-    }
-    if (e->type() == QEvent::ShortcutOverride) {
-        // Ctrl+Home and Ctrl+End scroll the window, as with the one-line box.
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
-            e->ignore();
-            return false;
-        }
-    }
+    bool result = false;
+    if (InputLine::TakeWindowKeys(e, onBacktab, result)) return result;
     return QPlainTextEdit::event(e);
 }
 
