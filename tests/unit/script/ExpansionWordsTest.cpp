@@ -52,6 +52,8 @@ TEST_F(ExpansionWords, ParametersAsArguments) {
         {"LeadingZeros", "$len($00002)", "a bcd", "3"},
         {"ParameterWithSuffix", "$len($1x)", "abc", "4"},
         {"ChannelPrefix", "$upper(#$1)", "x", "#X"},
+        {"AmpersandPrefix", "$upper(&$1)", "x", "&X"},
+        {"DollarInsideAWordIsText", "$upper(a$1)", "x", "A$1"},
         {"ParameterKeepsItsHash", "$upper($1)", "#x", "#X"},
         {"SpacesAround", "$len( $1 )", "abc", "3"},
         {"RequiredInsideIsNull", "x $len($$2)", "abc", "<halted>"},
@@ -119,7 +121,7 @@ TEST_F(ExpansionWords, TimeOfDayPadsMinutesAndSeconds) {
         {1767258307, "9:05:07"},   // 2026-01-01 09:05:07
         {1767225600, "0:00:00"},   // midnight
         {1767311999, "23:59:59"},  // the day's last second
-        {1767269410, "12:10:10"},
+        {1767269410, "12:10:10"}, {1767269349, "12:09:09"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
