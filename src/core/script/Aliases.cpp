@@ -18,11 +18,6 @@ constexpr std::string_view kTextAliasNotFound = "* /alias: no such alias in list
 constexpr std::string_view kTextAliasReplaced = "* /alias: replaced existing alias";
 constexpr std::string_view kTextAliasAdded = "* /alias: added alias to list";
 
-constexpr std::string_view kPerformSection = "Perform";
-constexpr std::string_view kPerformKeyPrefix = "p";
-// options position 18: run the perform list on connect.
-constexpr std::size_t kOptionPerformOnConnect = 18;
-
 // The first word of an alias line (without one leading "/") and the command after it.
 struct AliasParts {
     std::string_view name;
@@ -206,56 +201,6 @@ Result<Ok> AliasEditor::Accept(AliasList& aliases, ConfigFile& config, std::stri
     // A list the file does not hold yet is written again at shut-down.
     aliases.SetChanged(!saved);
     return saved;
-}
-
-// --- the perform list ----------------------------------------------------
-
-namespace {
-
-StringList ReadPerformKeys(ConfigFile& config) {
-    StringList list;
-    for (std::size_t i = 0;; ++i) {
-        std::string key(kPerformKeyPrefix);
-        key += std::to_string(i);
-        std::string value = config.Read(kPerformSection, key);
-        if (value.empty()) break;
-        list.Append(std::move(value));
-    }
-    return list;
-}
-
-}  // namespace
-
-StringList LoadPerformList(ConfigFile& config) {
-    if (config.Document().Find("Text", "perform")) {
-        const std::string old = config.Read("Text", "perform");
-        StringList moved;
-        if (!old.empty()) moved.Append(old);
-        // Every value of the section, gaps or not: the rewrite must not drop any.
-        for (StringItem& item : ReadListSection(config, "[Perform]", kPerformKeyPrefix, {}))
-            moved.Append(std::move(item.text));
-        config.Begin();
-        (void)WriteListSection(config, moved, kPerformSection, kPerformKeyPrefix);
-        (void)config.DeleteKey("Text", "perform");
-        (void)config.Commit();
-    }
-    return ReadPerformKeys(config);
-}
-
-Result<Ok> SavePerformList(ConfigFile& config, const StringList& list) {
-    return WriteListSection(config, list, kPerformSection, kPerformKeyPrefix);
-}
-
-std::size_t RunPerformList(CommandInterpreter& interpreter, const Settings& settings, const StringList& list) {
-    if (settings.options[kOptionPerformOnConnect] == 0) return 0;
-    const WindowId status = interpreter.Host().StatusWindow();
-    std::size_t ran = 0;
-    for (const StringItem& item : list) {
-        if (item.text.empty()) continue;
-        interpreter.RunCommandLine(status, item.text, RunMode::Script);
-        ++ran;
-    }
-    return ran;
 }
 
 }  // namespace zolv

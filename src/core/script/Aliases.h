@@ -102,16 +102,4 @@ private:
     std::string text;
 };
 
-// The perform list: [Perform] p0, p1, ... of the settings file, run after
-// the server's welcome when perform-on-connect is on.
-// Reads p0, p1, ... up to the first missing or empty key. A single old
-// [Text] perform value is moved in front of the list first and deleted
-// from [Text], so nothing of either is lost.
-StringList LoadPerformList(ConfigFile& config);
-// Deletes the section and writes p0 ... in order.
-Result<Ok> SavePerformList(ConfigFile& config, const StringList& list);
-// Runs every line in order in the status window (mode Script, no
-// parameters) when the perform-on-connect option is on; returns how many ran.
-std::size_t RunPerformList(CommandInterpreter& interpreter, const Settings& settings, const StringList& list);
-
 }  // namespace zolv

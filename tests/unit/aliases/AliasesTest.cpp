@@ -260,41 +260,5 @@ TEST(AliasEditor, OkReplacesTheListAndWritesTheFile) {
     EXPECT_EQ(LoadAliases(world.config, path), aliases.Lines());
 }
 
-// --- the perform list ----------------------------------------------------
-
-TEST(PerformList, ReadsUpToTheFirstGap) {
-    FileWorld world;
-    testing::WriteFile(world.dir / "zolv.ini", "[Perform]\np0=/join #a\np1=/raw1 b\np3=/raw1 late\n");
-    EXPECT_EQ(LoadPerformList(world.config).Texts(), (std::vector<std::string>{"/join #a", "/raw1 b"}));
-}
-
-TEST(PerformList, OldSingleValueMovesToTheFrontAndNothingIsLost) {
-    FileWorld world;
-    const std::string path = world.dir / "zolv.ini";
-    testing::WriteFile(path, "[Text]\nperform=/join #old\nquit=bye\n\n[Perform]\np0=/raw1 a\np2=/raw1 c\n");
-    EXPECT_EQ(LoadPerformList(world.config).Texts(), (std::vector<std::string>{"/join #old", "/raw1 a", "/raw1 c"}));
-    const std::string after = testing::ReadFile(path);
-    EXPECT_EQ(after.find("perform="), std::string::npos);
-    EXPECT_NE(after.find("quit=bye"), std::string::npos);
-    EXPECT_NE(after.find("p0=/join #old\np1=/raw1 a\np2=/raw1 c\n"), std::string::npos);
-}
-
-TEST(PerformList, SavedInOrderAndRunOnlyWhenOn) {
-    FileWorld world;
-    const StringList list{"/raw1 a", "/raw2 $1 b"};
-    ASSERT_TRUE(SavePerformList(world.config, list));
-    EXPECT_EQ(testing::ReadFile(world.dir / "zolv.ini"), "[Perform]\np0=/raw1 a\np1=/raw2 $1 b\n");
-
-    FakeHost host;
-    CommandInterpreter interpreter(host);
-    Settings settings;
-    settings.options[18] = 0;
-    EXPECT_EQ(RunPerformList(interpreter, settings, list), 0u);
-    EXPECT_TRUE(host.sent.empty());
-    settings.options[18] = 1;
-    EXPECT_EQ(RunPerformList(interpreter, settings, list), 2u);
-    EXPECT_EQ(host.sent, (std::vector<Sent>{{"RAW1 a\n", false}, {"RAW2 b\n", false}}));
-}
-
 }  // namespace
 }  // namespace zolv
