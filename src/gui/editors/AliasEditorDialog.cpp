@@ -74,6 +74,24 @@ QPlainTextEdit* NewScriptEdit(const char* name, QWidget* parent) {
     return edit;
 }
 
+void AddEditorButtons(QDialog* dialog, QHBoxLayout* row, std::function<void()> submit, std::function<void()> help) {
+    auto* ok = new QPushButton(QObject::tr("OK"), dialog);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog);
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    auto* helpButton = new QPushButton(QObject::tr("Help"), dialog);
+    helpButton->setObjectName("help");
+    helpButton->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(submit));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(helpButton, &QPushButton::clicked, dialog, std::move(help));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    row->addWidget(helpButton);
+}
+
 void ShowScriptDocument(QPlainTextEdit* edit, const ScriptDocument& document) {
     document.Document()->setDefaultFont(edit->font());
     edit->setDocument(document.Document());
@@ -105,24 +123,10 @@ AliasEditorDialog::AliasEditorDialog(AliasEditor model, AliasList& aliases, Conf
     text.emplace(this->model.Text(), this);
     ShowScriptDocument(edit, *text);
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName("cancel");
-    cancel->setAutoDefault(false);
-    auto* help = new QPushButton(tr("Help"), this);
-    help->setObjectName("help");
-    help->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &AliasEditorDialog::Submit);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, &AliasEditorDialog::helpRequested);
-
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    AddEditorButtons(
+        this, buttons, [this] { Submit(); }, [this] { emit helpRequested(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(edit, 1);
     layout->addLayout(buttons);

@@ -12,6 +12,8 @@
 
 #include "script/Aliases.h"
 
+class QHBoxLayout;
+
 class QPlainTextEdit;
 class QTextDocument;
 class QWidget;
@@ -45,6 +47,8 @@ private:
 QPlainTextEdit* NewScriptEdit(const char* name, QWidget* parent);
 // Puts a document into a box made by NewScriptEdit, in the box's font.
 void ShowScriptDocument(QPlainTextEdit* edit, const ScriptDocument& document);
+// Appends OK (the default button), Cancel (rejects) and Help to `row`.
+void AddEditorButtons(QDialog* dialog, QHBoxLayout* row, std::function<void()> submit, std::function<void()> help);
 
 // Tells the user that an editor's lists are in use but their file could not
 // be written ("Zolv", error icon); `then` runs once the box is closed.

@@ -71,25 +71,11 @@ PopupsEditorDialog::PopupsEditorDialog(PopupsEditor model, Popups& popups, Setti
     });
     connect(active, &QCheckBox::toggled, this, [this](bool on) { this->model.SetMenuActive(on); });
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName("cancel");
-    cancel->setAutoDefault(false);
-    auto* help = new QPushButton(tr("Help"), this);
-    help->setObjectName("help");
-    help->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &PopupsEditorDialog::Submit);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, &PopupsEditorDialog::helpRequested);
-
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(active);
     bottom->addStretch();
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    bottom->addWidget(help);
+    AddEditorButtons(
+        this, bottom, [this] { Submit(); }, [this] { emit helpRequested(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(kinds);
     layout->addWidget(edit, 1);
