@@ -28,12 +28,15 @@ class GuiAgainstServer(unittest.TestCase):
             ini = os.path.join(home, "zolv.ini")
             with open(ini, "w") as f:
                 f.write(basic_ini(nick="guibot", anick="guibot_", extra="[Options]\noptions3=0,0\n"))
+            # The watcher is in the channel before the program starts, so
+            # the program's JOIN always reaches it.
+            watcher.send("JOIN #gui")
+            watcher.expect(r"^:watcher!\S+ JOIN :?#gui")
             env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
                        XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="offscreen")
             proc = subprocess.Popen([gui_path(), "-i", ini, "-s", f"127.0.0.1:{server.port}", "-j", "#gui"],
                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                watcher.send("JOIN #gui")
                 watcher.expect(r"^:guibot!\S+ JOIN :?#gui", timeout=20)
                 watcher.send("PRIVMSG #gui :hello gui")
                 proc.send_signal(signal.SIGTERM)
