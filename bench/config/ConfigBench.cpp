@@ -84,7 +84,7 @@ void BM_SaveAll(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         s.notify[0].text = "changed" + std::to_string(round++);  // every save has something new to write
-        failures += SaveAll(config, s, {}).size();
+        failures += SaveAll(config, s).size();
     }
     ConfigFile check(dir.path, ini);
     Settings back;

@@ -3,7 +3,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 #include <utility>
 
 #ifdef ZOLV_HAVE_KEYCHAIN
@@ -42,8 +44,31 @@ QtCredentials::QtCredentials(SecretStore store) : context(std::make_unique<QObje
 #endif
 }
 
-// Jobs still running are children of the context: deleting it cancels their answers.
-QtCredentials::~QtCredentials() { context.reset(); }
+// Jobs still running are children of the context: deleting it cancels them.
+// Writes get a few seconds first, so the passwords the shut-down saved are
+// not lost; their answers go nowhere, the program that asked is gone.
+QtCredentials::~QtCredentials() {
+    closing = true;
+    if (writesRunning > 0) {
+        QEventLoop wait;
+        drain = &wait;
+        QTimer::singleShot(kCloseWaitMs, &wait, &QEventLoop::quit);
+        wait.exec();
+        drain = nullptr;
+    }
+    context.reset();
+}
+
+void QtCredentials::WriteFinished(std::function<void(bool ok)> done, bool ok) {
+    --writesRunning;
+    if (closing) {
+        if (writesRunning == 0 && drain) drain->quit();
+        return;
+    }
+    Later([done = std::move(done), ok] {
+        if (done) done(ok);
+    });
+}
 
 void QtCredentials::Later(std::function<void()> call) {
     QMetaObject::invokeMethod(context.get(), std::move(call), Qt::QueuedConnection);
@@ -58,11 +83,9 @@ void QtCredentials::Store(std::string_view key, std::string_view secret, std::fu
         job->setKey(FromBytes(key));
         job->setBinaryData(QByteArray(secret.data(), static_cast<qsizetype>(secret.size())));
         QObject::connect(job, &QKeychain::Job::finished, context.get(), [this, done](QKeychain::Job* finished) {
-            const bool ok = finished->error() == QKeychain::NoError;
-            Later([done, ok] {
-                if (done) done(ok);
-            });
+            WriteFinished(done, finished->error() == QKeychain::NoError);
         });
+        ++writesRunning;
         job->start();
         return;
     }
@@ -73,7 +96,7 @@ void QtCredentials::Store(std::string_view key, std::string_view secret, std::fu
     });
 }
 
-void QtCredentials::Load(std::string_view key, std::function<void(std::optional<std::string> secret)> done) {
+void QtCredentials::Load(std::string_view key, std::function<void(LoadedSecret found)> done) {
 #ifdef ZOLV_HAVE_KEYCHAIN
     if (available) {
         auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService), context.get());
@@ -81,23 +104,27 @@ void QtCredentials::Load(std::string_view key, std::function<void(std::optional<
         job->setInsecureFallback(false);
         job->setKey(FromBytes(key));
         QObject::connect(job, &QKeychain::Job::finished, context.get(), [this, done](QKeychain::Job* finished) {
-            std::optional<std::string> secret;
+            LoadedSecret found;
             if (finished->error() == QKeychain::NoError) {
                 const QByteArray data = static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
-                secret = std::string(data.constData(), static_cast<std::size_t>(data.size()));
+                found.kind = LoadedSecret::Kind::Found;
+                found.secret = std::string(data.constData(), static_cast<std::size_t>(data.size()));
+            } else if (finished->error() != QKeychain::EntryNotFound) {
+                found.kind = LoadedSecret::Kind::Failed;
             }
-            Later([done, secret = std::move(secret)] {
-                if (done) done(secret);
+            if (closing) return;
+            Later([done, found = std::move(found)] {
+                if (done) done(found);
             });
         });
         job->start();
         return;
     }
 #endif
-    std::optional<std::string> secret;
-    if (auto it = memory.find(key); it != memory.end()) secret = it->second;
-    Later([done, secret = std::move(secret)] {
-        if (done) done(secret);
+    LoadedSecret found;
+    if (auto it = memory.find(key); it != memory.end()) found = {LoadedSecret::Kind::Found, it->second};
+    Later([done, found = std::move(found)] {
+        if (done) done(found);
     });
 }
 
@@ -110,11 +137,10 @@ void QtCredentials::Remove(std::string_view key, std::function<void(bool ok)> do
         job->setKey(FromBytes(key));
         QObject::connect(job, &QKeychain::Job::finished, context.get(), [this, done](QKeychain::Job* finished) {
             // Nothing stored under the key is what removing wanted.
-            const bool ok = finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
-            Later([done, ok] {
-                if (done) done(ok);
-            });
+            WriteFinished(done,
+                          finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound);
         });
+        ++writesRunning;
         job->start();
         return;
     }

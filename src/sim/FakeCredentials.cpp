@@ -20,13 +20,18 @@ void FakeCredentials::Store(std::string_view key, std::string_view secret, std::
                    });
 }
 
-void FakeCredentials::Load(std::string_view key, std::function<void(std::optional<std::string> secret)> done) {
+void FakeCredentials::Load(std::string_view key, std::function<void(LoadedSecret found)> done) {
     std::weak_ptr<bool> storeAlive = alive;
     loop.PostAfter(delayMs, [this, storeAlive, key = std::string(key), done = std::move(done)] {
         if (storeAlive.expired()) return;
-        std::optional<std::string> secret;
-        if (Works()) secret = Stored(key);
-        if (done) done(std::move(secret));
+        LoadedSecret found;
+        if (!Works()) {
+            found.kind = LoadedSecret::Kind::Failed;
+        } else if (auto secret = Stored(key)) {
+            found.kind = LoadedSecret::Kind::Found;
+            found.secret = std::move(*secret);
+        }
+        if (done) done(std::move(found));
     });
 }
 

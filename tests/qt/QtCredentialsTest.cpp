@@ -15,6 +15,19 @@ namespace {
 
 using test::RunUntil;
 
+// A look-up's answer as one comparable text.
+std::string Describe(const LoadedSecret& found) {
+    switch (found.kind) {
+        case LoadedSecret::Kind::Found:
+            return "found " + found.secret;
+        case LoadedSecret::Kind::Missing:
+            return "missing";
+        case LoadedSecret::Kind::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
 TEST(QtCredentials, MemoryOnlyStoreIsNotAvailableYetKeepsSecretsForTheRun) {
     QtCredentials credentials(SecretStore::MemoryOnly);
     EXPECT_FALSE(credentials.Available());
@@ -25,11 +38,11 @@ TEST(QtCredentials, MemoryOnlyStoreIsNotAvailableYetKeepsSecretsForTheRun) {
     ASSERT_TRUE(RunUntil([&] { return stored.has_value(); }));
     EXPECT_TRUE(*stored);
 
-    std::optional<std::optional<std::string>> loaded;
-    credentials.Load("server:irc.example", [&](std::optional<std::string> s) { loaded = s; });
+    std::optional<std::string> loaded;
+    credentials.Load("server:irc.example", [&](LoadedSecret found) { loaded = Describe(found); });
     EXPECT_FALSE(loaded);
     ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }));
-    EXPECT_EQ(*loaded, std::string("pa\0ss", 5));
+    EXPECT_EQ(*loaded, "found " + std::string("pa\0ss", 5));
 
     std::optional<bool> removed;
     credentials.Remove("server:irc.example", [&](bool ok) { removed = ok; });
@@ -37,9 +50,9 @@ TEST(QtCredentials, MemoryOnlyStoreIsNotAvailableYetKeepsSecretsForTheRun) {
     EXPECT_TRUE(*removed);
 
     loaded.reset();
-    credentials.Load("server:irc.example", [&](std::optional<std::string> s) { loaded = s; });
+    credentials.Load("server:irc.example", [&](LoadedSecret found) { loaded = Describe(found); });
     ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }));
-    EXPECT_EQ(*loaded, std::nullopt);
+    EXPECT_EQ(*loaded, "missing");
 }
 
 bool SecretServiceRuns() {
@@ -69,10 +82,10 @@ TEST(QtCredentials, DesktopStoreKeepsStoresAndRemovesASecret) {
     ASSERT_TRUE(RunUntil([&] { return stored.has_value(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(*stored);
 
-    std::optional<std::optional<std::string>> loaded;
-    credentials.Load(key, [&](std::optional<std::string> s) { loaded = s; });
+    std::optional<std::string> loaded;
+    credentials.Load(key, [&](LoadedSecret found) { loaded = Describe(found); });
     ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(*loaded, secret);
+    EXPECT_EQ(*loaded, "found " + secret);
 
     std::optional<bool> removed;
     credentials.Remove(key, [&](bool ok) { removed = ok; });
@@ -80,9 +93,9 @@ TEST(QtCredentials, DesktopStoreKeepsStoresAndRemovesASecret) {
     EXPECT_TRUE(*removed);
 
     loaded.reset();
-    credentials.Load(key, [&](std::optional<std::string> s) { loaded = s; });
+    credentials.Load(key, [&](LoadedSecret found) { loaded = Describe(found); });
     ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(*loaded, std::nullopt);
+    EXPECT_EQ(*loaded, "missing");
 }
 
 TEST(QtCredentials, AnswersAreDroppedWhenTheStoreIsGone) {
@@ -90,7 +103,7 @@ TEST(QtCredentials, AnswersAreDroppedWhenTheStoreIsGone) {
     {
         QtCredentials credentials(SecretStore::MemoryOnly);
         credentials.Store("k", "v", [&](bool) { ++calls; });
-        credentials.Load("k", [&](std::optional<std::string>) { ++calls; });
+        credentials.Load("k", [&](LoadedSecret) { ++calls; });
     }
     test::RunFor(std::chrono::milliseconds(100));
     EXPECT_EQ(calls, 0);

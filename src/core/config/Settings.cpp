@@ -233,12 +233,11 @@ std::string LineSeparatorForFile(std::string_view separator) {
     return std::string(separator);
 }
 
-// A stored entry with its password handed to the secret store (or kept in
-// memory only): the file never holds it in the clear.
-std::string EntryForFile(std::string_view text, const SecretSink& secrets) {
+// A stored entry without its password: the file never holds one in the
+// clear (the secret vault keeps them, or memory when there is no store).
+std::string EntryForFile(std::string_view text) {
     const ServerEntry entry = ParseServerEntry(text);
     if (entry.password.empty()) return std::string(text);
-    if (secrets.storeAvailable && secrets.store) secrets.store(ServerSecretKey(entry), entry.password);
     return FormatServerEntryWithoutPassword(entry);
 }
 
@@ -270,12 +269,6 @@ Settings::Settings() {
 }
 
 Settings DefaultSettings() { return Settings(); }
-
-std::string SocksSecretKey() { return "zolv/socks"; }
-
-std::string ServerSecretKey(const ServerEntry& entry) {
-    return "zolv/server/" + ToLowerAscii(entry.description.empty() ? entry.host : entry.description);
-}
 
 std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks& hooks) {
     std::vector<Error> errors;
@@ -453,7 +446,7 @@ Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& s) {
     });
 }
 
-Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s, const SecretSink& secrets) {
+Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s) {
     return Batched(config, [&](Outcome& out) {
         out.Take(config.DeleteSection("Zolv"));
         Put(out, config, "Zolv", "user", s.user);
@@ -461,9 +454,9 @@ Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s, const S
         Put(out, config, "Zolv", "nick", s.nick);
         Put(out, config, "Zolv", "anick", s.anick);
         if (!s.servers.current.Empty())
-            Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.servers.current), secrets));
+            Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.servers.current)));
         StringList stored;
-        for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text, secrets), item.tag);
+        for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text), item.tag);
         out.Take(WriteListSection(config, stored, "Servers", "sv"));
     });
 }
@@ -489,15 +482,13 @@ Result<Ok> SaveIdent(ConfigFile& config, const Settings& s) {
     });
 }
 
-Result<Ok> SaveSocks(ConfigFile& config, const Settings& s, const SecretSink& secrets) {
+Result<Ok> SaveSocks(ConfigFile& config, const Settings& s) {
     return Batched(config, [&](Outcome& out) {
         out.Take(config.DeleteSection("Socks"));
         Put(out, config, "Socks", "Enabled", s.socks.enabled ? "yes" : "no");
         Put(out, config, "Socks", "HostName", s.socks.hostName);
         Put(out, config, "Socks", "Port", std::to_string(s.socks.port));
         Put(out, config, "Socks", "UserID", s.socks.userId);
-        if (!s.socks.password.empty() && secrets.storeAvailable && secrets.store)
-            secrets.store(SocksSecretKey(), s.socks.password);
     });
 }
 
@@ -564,7 +555,7 @@ Result<Ok> SaveListByName(ConfigFile& config, const Settings& s, std::string_vie
     return Error{ErrorKind::Invalid, "*** No such list section: " + std::string(section)};
 }
 
-std::vector<Error> SaveAll(ConfigFile& config, Settings& s, const SecretSink& secrets, const SaveHooks& hooks) {
+std::vector<Error> SaveAll(ConfigFile& config, Settings& s, const SaveHooks& hooks) {
     std::vector<Error> errors;
     auto take = [&](const Result<Ok>& r) {
         if (!r) errors.push_back(r.error());
@@ -576,7 +567,7 @@ std::vector<Error> SaveAll(ConfigFile& config, Settings& s, const SecretSink& se
     take(SaveWindowAndLocal(config, s));
     take(SaveOptions(config, s));
     take(SaveTextAndFiles(config, s));
-    take(SaveIdentityAndServers(config, s, secrets));
+    take(SaveIdentityAndServers(config, s));
     take(SaveDirectories(config, s));
     hook(hooks.urlList);
     take(SaveDde(config, s));

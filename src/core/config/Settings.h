@@ -73,7 +73,7 @@ struct SocksSettings {
     std::string hostName;
     int port = 1080;
     std::string userId;
-    std::string password;  // kept out of the file: see SecretSink
+    std::string password;  // never in the file: the secret vault keeps it
 };
 
 struct DdeSettings {
@@ -166,19 +166,6 @@ struct Settings {
 // The option vectors with every position at its default.
 Settings DefaultSettings();
 
-// Where secrets go instead of the settings file. With a store, each writer
-// hands a password to `store` (key, secret) and writes the entry without
-// it; the caller passes it on to Credentials. Without a store the password
-// stays in memory only. An empty secret asks the store to forget the key.
-struct SecretSink {
-    bool storeAvailable = false;
-    std::function<void(std::string key, std::string secret)> store;
-};
-
-// The keys secrets are kept under.
-std::string SocksSecretKey();
-std::string ServerSecretKey(const ServerEntry& entry);
-
 // Steps of the start-up load that belong to other parts of the program.
 struct LoadHooks {
     // The command line set nick and anick: the file's values are not read.
@@ -199,10 +186,10 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& settings, const Lo
 Result<Ok> SaveWindowAndLocal(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveOptions(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& settings);  // re-resolves the script files
-Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& settings, const SecretSink& secrets);
+Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveDirectories(ConfigFile& config, Settings& settings);  // normalises first
 Result<Ok> SaveIdent(ConfigFile& config, const Settings& settings);
-Result<Ok> SaveSocks(ConfigFile& config, const Settings& settings, const SecretSink& secrets);
+Result<Ok> SaveSocks(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveDde(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveClicks(ConfigFile& config, const Settings& settings);
 Result<Ok> SaveWaves(ConfigFile& config, const Settings& settings);
@@ -222,7 +209,6 @@ struct SaveHooks {
 };
 
 // Every group in shut-down order, each file rewritten once. Returns what failed.
-std::vector<Error> SaveAll(ConfigFile& config, Settings& settings, const SecretSink& secrets,
-                           const SaveHooks& hooks = {});
+std::vector<Error> SaveAll(ConfigFile& config, Settings& settings, const SaveHooks& hooks = {});
 
 }  // namespace zolv

@@ -253,8 +253,7 @@ void SetupDialogModel::WriteBack() {
     open = false;
 }
 
-std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const SetupSaveGroups& groups,
-                                   const SecretSink& secrets) {
+std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const SetupSaveGroups& groups) {
     std::vector<Error> errors;
     auto take = [&](const Result<Ok>& r) {
         if (!r) errors.push_back(r.error());
@@ -263,9 +262,9 @@ std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const
     config.Begin();
     if (groups.windowAndLocal) take(SaveWindowAndLocal(config, settings));
     if (groups.options) take(SaveOptions(config, settings));
-    if (groups.identityAndServers) take(SaveIdentityAndServers(config, settings, secrets));
+    if (groups.identityAndServers) take(SaveIdentityAndServers(config, settings));
     if (groups.ident) take(SaveIdent(config, settings));
-    if (groups.socks) take(SaveSocks(config, settings, secrets));
+    if (groups.socks) take(SaveSocks(config, settings));
     take(config.Commit());
     for (auto& e : config.TakeProblems()) errors.push_back(std::move(e));
     return errors;

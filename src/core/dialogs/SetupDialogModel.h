@@ -14,7 +14,6 @@
 namespace zolv {
 
 class ConfigFile;
-struct SecretSink;
 struct Settings;
 
 inline constexpr std::string_view kTextSetupCaption = "Zolv Setup";
@@ -190,7 +189,6 @@ private:
 
 // Writes the groups a confirmed Setup dialog changed, in the shut-down
 // order, as one rewrite of the file. Returns what failed.
-std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const SetupSaveGroups& groups,
-                                   const SecretSink& secrets);
+std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const SetupSaveGroups& groups);
 
 }  // namespace zolv

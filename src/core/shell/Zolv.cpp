@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "zolv/util/Ascii.h"
 
@@ -16,6 +18,8 @@ constexpr std::string_view kTextDccWarning =
     "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
 constexpr int kSeparatorColour = 1;
+// Start-up waits this long for the stored passwords before it connects without them.
+constexpr int kVaultWaitSeconds = 5;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
 
@@ -330,6 +334,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
 
 Zolv::~Zolv() {
     if (tickTimer) platform.timers.Stop(tickTimer);
+    if (vaultTimer) platform.timers.Stop(vaultTimer);
     if (beepTimer) platform.timers.Stop(beepTimer);
     windows.SetCloseHooks(nullptr);
     windows.SetOutputHooks(nullptr);
@@ -441,7 +446,7 @@ void Zolv::Start() {
     // The start-up connection step runs from the loop, after the frame is up.
     if (settings.options[0] || startup.connectAtStart) {
         if (IdentityComplete()) {
-            PostMenuCommand(kCmdConnect);
+            ConnectAtStartup();
         } else {
             platform.ui.Beep();
             setupFirstPage = true;
@@ -454,30 +459,78 @@ void Zolv::Start() {
 
 void Zolv::LoadSecrets() {
     if (!platform.credentials.Available()) return;
-    auto fill = [this](ServerEntry* entry) {
-        if (!entry->password.empty()) return;
-        const std::string key = ServerSecretKey(*entry);
-        const std::string description = entry->description;
-        platform.credentials.Load(key, [this, description](std::optional<std::string> secret) {
-            if (!secret) return;
-            auto& current = settings.servers.current;
-            if (EqualsNoCase(current.description, description) && current.password.empty()) current.password = *secret;
-        });
-    };
-    fill(&settings.servers.current);
-    if (settings.socks.password.empty()) {
-        platform.credentials.Load(SocksSecretKey(), [this](std::optional<std::string> secret) {
-            if (secret && settings.socks.password.empty()) settings.socks.password = *secret;
-        });
+    vaultState = VaultState::Waiting;
+    platform.credentials.Load(kSecretVaultKey, [life = std::weak_ptr<char>(lifeToken), this](LoadedSecret found) {
+        if (!life.expired()) SecretsLoaded(std::move(found));
+    });
+}
+
+void Zolv::SecretsLoaded(LoadedSecret found) {
+    if (vaultState != VaultState::Waiting) return;
+    switch (found.kind) {
+        case LoadedSecret::Kind::Found:
+            vaultLoaded = DecodeSecrets(found.secret);
+            FillSecrets(settings, vaultLoaded);
+            vaultWritten = std::move(found.secret);
+            vaultState = VaultState::Ready;
+            break;
+        case LoadedSecret::Kind::Missing:
+            vaultState = VaultState::Ready;
+            break;
+        case LoadedSecret::Kind::Failed:
+            vaultState = VaultState::Failed;
+            PrintStatus("*** Unable to read the stored passwords: passwords are kept for this session only", 3);
+            break;
+    }
+    // Passwords read in the clear from an old file move into the store now.
+    if (vaultState == VaultState::Ready) WriteSecrets();
+    vaultWriteWanted = false;
+    if (connectAfterVault) {
+        connectAfterVault = false;
+        platform.timers.Stop(vaultTimer);
+        vaultTimer = {};
+        PostMenuCommand(kCmdConnect);
     }
 }
 
-void Zolv::StoreSecret(std::string key, std::string secret) {
-    if (secret.empty()) {
-        platform.credentials.Remove(key, [](bool) {});
-    } else {
-        platform.credentials.Store(key, secret, [](bool) {});
+void Zolv::WriteSecrets() {
+    if (vaultState == VaultState::Waiting) {
+        vaultWriteWanted = true;
+        return;
     }
+    if (vaultState != VaultState::Ready) return;
+    std::string text = EncodeSecrets(CollectSecrets(settings));
+    if (text == vaultWritten) return;
+    if (text.empty()) {
+        platform.credentials.Remove(kSecretVaultKey, [](bool) {});
+    } else {
+        platform.credentials.Store(kSecretVaultKey, text, [life = std::weak_ptr<char>(lifeToken), this](bool ok) {
+            if (life.expired()) return;
+            if (!ok) {
+                PrintStatus("*** Unable to store the passwords: they are kept for this session only", 3);
+                return;
+            }
+            // The store has it now: a clear copy left by an older version goes.
+            if (config.Read("Socks", "Password").empty()) return;
+            if (auto dropped = config.DeleteKey("Socks", "Password"); !dropped) PrintProblems({dropped.error()});
+        });
+    }
+    vaultWritten = std::move(text);
+}
+
+// The first server may need its password, which the store has not given yet.
+void Zolv::ConnectAtStartup() {
+    if (vaultState == VaultState::Waiting) {
+        connectAfterVault = true;
+        vaultTimer = platform.timers.Start(std::chrono::seconds(kVaultWaitSeconds), Repeat::Once, [this] {
+            vaultTimer = {};
+            if (!connectAfterVault) return;
+            connectAfterVault = false;
+            PostMenuCommand(kCmdConnect);
+        });
+        return;
+    }
+    PostMenuCommand(kCmdConnect);
 }
 
 void Zolv::OnSecondTick() {
@@ -650,6 +703,7 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdSetup:
             if (TakeSetupFirstPageRequest()) setup.RequestFirstPage();
+            setupBeforeVault = vaultState == VaultState::Waiting;
             dialog("setup");
             return;
         case kCmdExit:
@@ -778,16 +832,13 @@ bool Zolv::CloseFrame(CloseMode mode) {
     return true;
 }
 
-SecretSink Zolv::Secrets() {
-    SecretSink secrets;
-    secrets.storeAvailable = platform.credentials.Available();
-    secrets.store = [this](std::string key, std::string secret) { StoreSecret(std::move(key), std::move(secret)); };
-    return secrets;
-}
-
 void Zolv::SetupAccepted() {
     const SetupOutcome& outcome = setup.LastOutcome();
-    PrintProblems(SaveSetupGroups(config, settings, outcome.save, Secrets()));
+    // A dialog opened before the stored passwords came showed none: what it
+    // hands back must not wipe them.
+    if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
+    PrintProblems(SaveSetupGroups(config, settings, outcome.save));
+    if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.
@@ -798,7 +849,6 @@ void Zolv::SetupAccepted() {
 }
 
 void Zolv::SaveEverything() {
-    const SecretSink secrets = Secrets();
     SaveHooks hooks;
     hooks.aliasesFile = [this](ConfigFile& file) -> Result<Ok> {
         if (!aliases.Changed()) return Ok{};
@@ -811,9 +861,10 @@ void Zolv::SaveEverything() {
     };
     popups.WriteActiveFlags(settings);
     config.Begin();
-    std::vector<Error> problems = SaveAll(config, settings, secrets, hooks);
+    std::vector<Error> problems = SaveAll(config, settings, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    WriteSecrets();
     PrintProblems(problems);
 }
 

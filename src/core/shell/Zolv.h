@@ -12,6 +12,7 @@
 
 #include "commands/Messaging.h"
 #include "config/ConfigFile.h"
+#include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
@@ -166,9 +167,13 @@ public:
 private:
     void TickOnlineTimer();
     void SaveEverything();
-    SecretSink Secrets();
-    void StoreSecret(std::string key, std::string secret);
+    // The secret vault: read once at start, written after each save that
+    // changed a password. Never written before its answer came, nor after
+    // the store failed to answer, so no stored password is ever lost.
     void LoadSecrets();
+    void SecretsLoaded(LoadedSecret found);
+    void WriteSecrets();
+    void ConnectAtStartup();
     bool IdentityComplete() const;
     std::string HelpDirectory() const;
 
@@ -193,6 +198,15 @@ private:
     std::unordered_map<WindowId, std::vector<int>> listSelections;
     TransferSessions* transfers = nullptr;
     std::string pendingJoins;
+
+    enum class VaultState { NoStore, Waiting, Ready, Failed };
+    VaultState vaultState = VaultState::NoStore;
+    std::string vaultWritten;        // the text the store holds, as far as we know
+    SecretMap vaultLoaded;           // what it held at start
+    bool setupBeforeVault = false;   // the Setup dialog opened while it was still unread
+    bool vaultWriteWanted = false;   // a save came before the answer
+    bool connectAfterVault = false;  // start-up waits for the answer, a few seconds at most
+    TimerId vaultTimer;
 
     TimerId tickTimer;
     bool inTick = false;

@@ -8,6 +8,7 @@
 
 #include "TempDir.h"
 #include "config/ConfigFile.h"
+#include "config/SecretVault.h"
 
 namespace zolv {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     s.options4[0] = 1000;
     s.dirs.logDir = dir / "missing-logs";
     const auto before = std::filesystem::last_write_time(ini);
-    auto failures = SaveAll(config, s, {});
+    auto failures = SaveAll(config, s);
     EXPECT_TRUE(failures.empty()) << failures[0].text;
     ASSERT_NE(std::filesystem::last_write_time(ini), before);
 
@@ -208,27 +209,19 @@ TEST_F(SettingsTest, PasswordsNeverWrittenInTheClear) {
         "[Zolv]\nhost=ASERVER:irc.a:6667:hostpw\n[Servers]\nsv0=ASERVER:irc.a:6667:hostpwGROUP:g\n"
         "sv1=BSERVER:irc.b:6667\n[Socks]\nEnabled=yes\nPassword=sockspw\n");
     EXPECT_EQ(s.servers.current.password, "hostpw");  // a clear value is still read
-    std::map<std::string, std::string> stored;
-    const SecretSink store{true, [&](std::string key, std::string secret) { stored[key] = secret; }};
-    EXPECT_TRUE(SaveAll(config, s, store).empty());
-    ASSERT_TRUE(SaveSocks(config, s, store));
+    EXPECT_TRUE(SaveAll(config, s).empty());
+    ASSERT_TRUE(SaveSocks(config, s));
     const std::string text = ReadFile(ini);
     EXPECT_EQ(text.find("hostpw"), std::string::npos) << text;
     EXPECT_EQ(text.find("sockspw"), std::string::npos) << text;
     EXPECT_NE(text.find("sv0=ASERVER:irc.a:6667GROUP:g\n"), std::string::npos) << text;
     EXPECT_NE(text.find("sv1=BSERVER:irc.b:6667\n"), std::string::npos) << text;  // untouched byte for byte
-    EXPECT_EQ(stored[ServerSecretKey(s.servers.current)], "hostpw");
-    EXPECT_EQ(stored[SocksSecretKey()], "sockspw");
-    EXPECT_EQ(s.servers.current.password, "hostpw");  // still known for this run
-
-    // Without a store: kept in memory only.
-    Settings t = LoadFresh();
-    t.socks.password = "again";
-    t.servers.entries = StringList{"CSERVER:irc.c:6667:cpw"};
-    EXPECT_TRUE(SaveAll(config, t, {}).empty());
-    ASSERT_TRUE(SaveSocks(config, t, {}));
-    EXPECT_EQ(ReadFile(ini).find("pw"), std::string::npos);
-    EXPECT_EQ(ReadFile(ini).find("again"), std::string::npos);
+    EXPECT_EQ(s.servers.current.password, "hostpw");  // still known for this run, for the vault
+    const SecretMap vault = CollectSecrets(s);
+    EXPECT_EQ(vault.at(ServerSecretKey(s.servers.current)), "hostpw");
+    EXPECT_EQ(vault.at(ServerSecretKey(ParseServerEntry(s.servers.entries[0].text))), "hostpw");
+    EXPECT_EQ(vault.at(std::string(kSocksSecretKey)), "sockspw");
+    EXPECT_EQ(vault.size(), 3u);
 }
 
 TEST_F(SettingsTest, SaveAllRunsHooksInShutDownOrder) {
@@ -243,7 +236,7 @@ TEST_F(SettingsTest, SaveAllRunsHooksInShutDownOrder) {
     };
     s.notify = StringList{"friend"};
     SaveHooks hooks{mark("url"), mark("ignorelist"), mark("aliases"), mark("remote")};
-    EXPECT_TRUE(SaveAll(config, s, {}, hooks).empty());
+    EXPECT_TRUE(SaveAll(config, s, hooks).empty());
     EXPECT_EQ(order, (std::vector<std::string>{"url+dirs", "ignorelist+dirs+notify", "aliases+dirs+notify",
                                                "remote+dirs+notify"}));
 }

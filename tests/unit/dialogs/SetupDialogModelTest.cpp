@@ -7,6 +7,7 @@
 #include <map>
 
 #include "config/ConfigFile.h"
+#include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "unit/config/TempDir.h"
 
@@ -435,14 +436,13 @@ TEST(SetupModel, SavedGroupsReadBackAndKeepPasswordsOutOfTheFile) {
     ASSERT_TRUE(model.AddServer({"Net", "irc.net", "6667", "g", "server-secret"}).ok);
     ASSERT_TRUE(model.Connect({0}).ok);
 
-    std::map<std::string, std::string> stored;
-    SecretSink sink{true, [&](std::string key, std::string secret) { stored[key] = secret; }};
-    EXPECT_TRUE(SaveSetupGroups(config, settings, model.LastOutcome().save, sink).empty());
+    EXPECT_TRUE(SaveSetupGroups(config, settings, model.LastOutcome().save).empty());
 
     const std::string text = testing::ReadFile(ini);
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
-    EXPECT_EQ(stored[SocksSecretKey()], "socks-secret");
-    EXPECT_EQ(stored[ServerSecretKey(settings.servers.current)], "server-secret");
+    const SecretMap vault = CollectSecrets(settings);  // what the vault will hold
+    EXPECT_EQ(vault.at(std::string(kSocksSecretKey)), "socks-secret");
+    EXPECT_EQ(vault.at(ServerSecretKey(settings.servers.current)), "server-secret");
 
     ConfigFile again(dir.path, ini);
     Settings loaded;

@@ -65,14 +65,26 @@ TEST(ScriptedDialogs, NamedDialogsCloseOnceByTheUserOrTheCore) {
     EXPECT_EQ(results.size(), 2u);
 }
 
+std::string Describe(const LoadedSecret& found) {
+    switch (found.kind) {
+        case LoadedSecret::Kind::Found:
+            return found.secret;
+        case LoadedSecret::Kind::Missing:
+            return "none";
+        case LoadedSecret::Kind::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
 TEST(FakeCredentials, StoresLoadsAndRemovesThroughTheLoop) {
     SimPlatform sim;
     std::vector<std::string> log;
     sim.credentials.Store("socks", "s3cret", [&](bool ok) { log.push_back(ok ? "stored" : "store failed"); });
     EXPECT_TRUE(log.empty());
-    sim.credentials.Load("socks", [&](std::optional<std::string> s) { log.push_back(s.value_or("none")); });
+    sim.credentials.Load("socks", [&](LoadedSecret found) { log.push_back(Describe(found)); });
     sim.credentials.Remove("socks", [&](bool ok) { log.push_back(ok ? "removed" : "remove failed"); });
-    sim.credentials.Load("socks", [&](std::optional<std::string> s) { log.push_back(s.value_or("none")); });
+    sim.credentials.Load("socks", [&](LoadedSecret found) { log.push_back(Describe(found)); });
     sim.RunPending();
     EXPECT_EQ(log, (std::vector<std::string>{"stored", "s3cret", "removed", "none"}));
 }
@@ -82,12 +94,12 @@ TEST(FakeCredentials, UnavailableStoreFailsEveryCall) {
     sim.credentials.SetAvailable(false);
     EXPECT_FALSE(sim.credentials.Available());
     bool stored = true;
-    std::optional<std::string> loaded = "x";
+    std::string loaded;
     sim.credentials.Store("k", "v", [&](bool ok) { stored = ok; });
-    sim.credentials.Load("k", [&](std::optional<std::string> s) { loaded = s; });
+    sim.credentials.Load("k", [&](LoadedSecret found) { loaded = Describe(found); });
     sim.RunPending();
     EXPECT_FALSE(stored);
-    EXPECT_EQ(loaded, std::nullopt);
+    EXPECT_EQ(loaded, "failed");  // never "nothing stored"
     EXPECT_EQ(sim.credentials.Count(), 0u);
 }
 

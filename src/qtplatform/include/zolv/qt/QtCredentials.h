@@ -5,11 +5,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "zolv/platform/Credentials.h"
+
+class QEventLoop;
 
 namespace zolv::qt {
 
@@ -20,7 +21,8 @@ enum class SecretStore {
 
 // Entries live under the service "zolv". Without a desktop store, Available()
 // is false and the entries are kept in memory for this run only: nothing is
-// ever written in the clear. Every answer arrives later on the loop.
+// ever written in the clear. Every answer arrives later on the loop; none
+// arrives once the store is being destroyed.
 class QtCredentials final : public Credentials {
 public:
     static constexpr const char* kService = "zolv";
@@ -32,14 +34,22 @@ public:
 
     bool Available() const override { return available; }
     void Store(std::string_view key, std::string_view secret, std::function<void(bool ok)> done) override;
-    void Load(std::string_view key, std::function<void(std::optional<std::string> secret)> done) override;
+    void Load(std::string_view key, std::function<void(LoadedSecret found)> done) override;
     void Remove(std::string_view key, std::function<void(bool ok)> done) override;
 
 private:
     void Later(std::function<void()> call);
+    // A write or removal finished: its answer goes out unless the store is closing.
+    void WriteFinished(std::function<void(bool ok)> done, bool ok);
 
     std::unique_ptr<QObject> context;
     bool available = false;
+    // Writes and removals still running, waited for when the store closes so
+    // that what the shut-down saved reaches the desktop's store.
+    static constexpr int kCloseWaitMs = 3000;
+    int writesRunning = 0;
+    bool closing = false;
+    QEventLoop* drain = nullptr;
     std::map<std::string, std::string, std::less<>> memory;
 };
 

@@ -20,10 +20,10 @@ public:
 
     bool Available() const override { return available; }
     void Store(std::string_view key, std::string_view secret, std::function<void(bool ok)> done) override;
-    void Load(std::string_view key, std::function<void(std::optional<std::string> secret)> done) override;
+    void Load(std::string_view key, std::function<void(LoadedSecret found)> done) override;
     void Remove(std::string_view key, std::function<void(bool ok)> done) override;
 
-    // Without a store every call fails (Load finds nothing).
+    // Without a store every call fails.
     void SetAvailable(bool isAvailable) { available = isAvailable; }
     // The store exists but refuses the calls (a locked keyring).
     void SetFailing(bool isFailing) { failing = isFailing; }
