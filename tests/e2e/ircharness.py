@@ -38,7 +38,8 @@ def wait_for_port(port, timeout=DEFAULT_TIMEOUT):
 class Ngircd:
     """ngircd with its own configuration in a temporary folder."""
 
-    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300):
+    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None):
+        """`password`: the one every client must give with PASS."""
         if shutil.which("ngircd") is None and not os.path.exists("/usr/sbin/ngircd"):
             raise RuntimeError("ngircd is not installed (scripts/setup installs it)")
         self.port = port or free_port()
@@ -50,7 +51,8 @@ class Ngircd:
             f.write(
                 "[Global]\n"
                 f"Name = {name}\n"
-                "Info = Zolv test server\n"
+                + (f"Password = {password}\n" if password else "")
+                + "Info = Zolv test server\n"
                 f"Listen = {LOOPBACK}\n"
                 f"Ports = {self.port}\n"
                 'MotdPhrase = "Zolv test server"\n'
@@ -133,7 +135,7 @@ class LineReader:
 class IrcClient(LineReader):
     """A second, scriptable client on the test server (answers PING itself)."""
 
-    def __init__(self, port, nick, user="tester", real="Test Client"):
+    def __init__(self, port, nick, user="tester", real="Test Client", password=None):
         super().__init__()
         self.nick = nick
         self.sock = socket.create_connection((LOOPBACK, port), timeout=DEFAULT_TIMEOUT)
@@ -141,6 +143,8 @@ class IrcClient(LineReader):
         self.alive = True
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
+        if password:
+            self.send(f"PASS {password}")
         self.send(f"NICK {nick}")
         self.send(f"USER {user} 0 * :{real}")
         self.expect(r" 001 ")

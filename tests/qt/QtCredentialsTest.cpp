@@ -98,6 +98,31 @@ TEST(QtCredentials, DesktopStoreKeepsStoresAndRemovesASecret) {
     EXPECT_EQ(*loaded, "missing");
 }
 
+// The shut-down saves the passwords and the store closes right after: the
+// write must still land, and its answer must go nowhere.
+TEST(QtCredentials, AWriteStartedAsTheStoreClosesStillLands) {
+    if (!SecretServiceRuns()) GTEST_SKIP() << "no secret service runs here";
+    const std::string key = "zolv-close-" + std::to_string(QCoreApplication::applicationPid());
+    int answers = 0;
+    {
+        QtCredentials closing;
+        ASSERT_TRUE(closing.Available());
+        closing.Store(key, "written at the end", [&](bool) { ++answers; });
+    }
+    EXPECT_EQ(answers, 0);
+
+    QtCredentials again;
+    std::optional<std::string> loaded;
+    again.Load(key, [&](LoadedSecret found) { loaded = Describe(found); });
+    ASSERT_TRUE(RunUntil([&] { return loaded.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*loaded, "found written at the end");
+    std::optional<bool> removed;
+    again.Remove(key, [&](bool ok) { removed = ok; });
+    ASSERT_TRUE(RunUntil([&] { return removed.has_value(); }, std::chrono::seconds(20)));
+    test::RunFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(answers, 0);
+}
+
 TEST(QtCredentials, AnswersAreDroppedWhenTheStoreIsGone) {
     int calls = 0;
     {
