@@ -179,9 +179,15 @@ TEST_F(Passwords, WithoutAStoreNothingIsAskedAndNothingIsWritten) {
     s->Start();
     SetupDialogModel& setup = s->core->Setup();
     setup.Open();
+    SetupOk({0});  // no password yet: nothing to say
+    const std::string told = "*** No desktop key store runs: passwords are kept for this session only";
+    EXPECT_EQ(s->CountPrinted(told), 0);
+    setup.Open();
     setup.fields.socksPassword = "session-only";
     SetupOk({0});
+    EXPECT_TRUE(s->Shown("Status Window", told, 3));
     ASSERT_TRUE(s->core->CloseFrame(CloseMode::NoQuestions));
+    EXPECT_EQ(s->CountPrinted(told), 1);  // once
     EXPECT_EQ(s->sim.credentials.Count(), 0u);
     EXPECT_EQ(s->SettingsText().find("session-only"), std::string::npos);
 }

@@ -482,9 +482,9 @@ void Zolv::SecretsLoaded(LoadedSecret found) {
             PrintStatus("*** Unable to read the stored passwords: passwords are kept for this session only", 3);
             break;
     }
-    // Passwords read in the clear from an old file move into the store now.
+    // Passwords read in the clear from an old file, and those a save made
+    // while the answer was on its way, go into the store now.
     if (vaultState == VaultState::Ready) WriteSecrets();
-    vaultWriteWanted = false;
     if (connectAfterVault) {
         connectAfterVault = false;
         platform.timers.Stop(vaultTimer);
@@ -494,11 +494,15 @@ void Zolv::SecretsLoaded(LoadedSecret found) {
 }
 
 void Zolv::WriteSecrets() {
-    if (vaultState == VaultState::Waiting) {
-        vaultWriteWanted = true;
+    // Before the answer nothing is written: the answer writes what changed.
+    if (vaultState == VaultState::Waiting || vaultState == VaultState::Failed) return;
+    if (vaultState == VaultState::NoStore) {
+        if (!toldNoStore && !CollectSecrets(settings).empty()) {
+            toldNoStore = true;
+            PrintStatus("*** No desktop key store runs: passwords are kept for this session only", 3);
+        }
         return;
     }
-    if (vaultState != VaultState::Ready) return;
     std::string text = EncodeSecrets(CollectSecrets(settings));
     if (text == vaultWritten) return;
     if (text.empty()) {

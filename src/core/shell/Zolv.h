@@ -201,10 +201,10 @@ private:
 
     enum class VaultState { NoStore, Waiting, Ready, Failed };
     VaultState vaultState = VaultState::NoStore;
-    std::string vaultWritten;        // the text the store holds, as far as we know
-    SecretMap vaultLoaded;           // what it held at start
-    bool setupBeforeVault = false;   // the Setup dialog opened while it was still unread
-    bool vaultWriteWanted = false;   // a save came before the answer
+    std::string vaultWritten;       // the text the store holds, as far as we know
+    SecretMap vaultLoaded;          // what it held at start
+    bool setupBeforeVault = false;  // the Setup dialog opened while it was still unread
+    bool toldNoStore = false;
     bool connectAfterVault = false;  // start-up waits for the answer, a few seconds at most
     TimerId vaultTimer;
 
