@@ -146,8 +146,10 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
             T();
             return;
         case 303:
+            // An ISON the user sent himself: the own nick and the list.
             if (parts.notify->HandleIsonReply(message)) return;
-            P();
+            both();
+            PrintFrom(2);
             return;
         case 305:
         case 306:
@@ -285,6 +287,8 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
                             std::string(message.Word(5)));
             return;
         case 365:
+            // Without any 364 the server sent no links: never show the last list again.
+            if (!linksActive) links.clear();
             if (hooks.showLinks) hooks.showLinks(links);
             linksActive = false;
             windows.PrintText(windows.StatusWindow(), "End of /LINKS", 0, {});
@@ -449,7 +453,7 @@ bool Dispatcher::HandleWhois(int number) {
         case 312:
             if (held) return true;
             o.text = std::string(nick) + " using " + std::string(message.Word(4));
-            if (message.HasWord(5)) o.text += " " + std::string(message.Word(5));
+            if (!message.Word(5).empty()) o.text += " " + std::string(message.Word(5));
             PrintFrom(-1);
             return true;
         case 313:
@@ -478,8 +482,8 @@ bool Dispatcher::HandleWhois(int number) {
             } else {
                 o.separatorBefore = o.separatorAfter = true;
             }
-            o.text = std::string(nick) + " is away: " + std::string(message.Word(4));
-            PrintFrom(-1);
+            o.text = std::string(nick) + " is away:";
+            PrintFrom(4);
             return true;
         case 318:
             if (hooks.endWhois && hooks.endWhois(nick)) return true;
@@ -516,13 +520,12 @@ void Dispatcher::HandleJoinFailure(int number) {
     const std::string channel(message.Word(3));
     WindowId window;
     ChannelState* state = ChannelOf(channel, &window);
-    const std::string nick(message.Word(2));
     if (state && state->rejoining) {
         state->parted = true;
         windows.CloseWindow(window);
-        out.text = nick + " unable to rejoin channel ";
+        out.text = channel + " unable to rejoin channel ";
     } else {
-        out.text = nick + " can't join channel ";
+        out.text = channel + " can't join channel ";
     }
     switch (number) {
         case 405:
@@ -579,11 +582,11 @@ void Dispatcher::ChannelsListStart() {
     CloseChannelsFile();
     const std::string path = settings.baseDirectory + std::string(kChannelsFileName);
     channelsFile = std::fopen(path.c_str(), "w");
-    if (channelsFile) {
-        const std::string head = server.ServerName() + " " + FullTimeText(platform.clock.ToLocal(platform.clock.Now()));
-        std::fprintf(channelsFile, "%s\n", head.c_str());
-        channelSaved.push_back(head);
-    }
+    // The saved list always starts with its header, file or not: the final
+    // caption and a later re-filtering take its first entry as the header.
+    const std::string head = server.ServerName() + " " + FullTimeText(platform.clock.ToLocal(platform.clock.Now()));
+    if (channelsFile) std::fprintf(channelsFile, "%s\n", head.c_str());
+    channelSaved.push_back(head);
     channelsShown = channelsTotal = 0;
     matchWords = SplitWords(matchText);
     hideWords = Option(5, 8) ? SplitWords(hideText) : std::vector<std::string>{};

@@ -1,4 +1,5 @@
 // NumericsTest.cpp: numeric replies: texts, blocks, state changes.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,15 @@ const NumericCase kNumericCases[] = {
      {"-", "Status Window|bob Nickname is already in use|0", "-"}},
     {"JoinFailureBanned",
      {":s 474 me #x :Cannot join"},
-     {"-", "Status Window|me can't join channel (you're banned!)|0", "-"}},
-    {"JoinFailureFull", {":s 471 me #x :full"}, {"-", "Status Window|me can't join channel (it's full)|0", "-"}},
+     {"-", "Status Window|#x can't join channel (you're banned!)|0", "-"}},
+    {"JoinFailureFull", {":s 471 me #x :full"}, {"-", "Status Window|#x can't join channel (it's full)|0", "-"}},
     {"JoinFailureTooMany",
      {":s 405 me #x :many"},
-     {"-", "Status Window|me can't join channel (server says you're on too many!)|0", "-"}},
-    {"JoinFailureInvite", {":s 473 me #x :i"}, {"-", "Status Window|me can't join channel (it's invite only)|0", "-"}},
+     {"-", "Status Window|#x can't join channel (server says you're on too many!)|0", "-"}},
+    {"JoinFailureInvite", {":s 473 me #x :i"}, {"-", "Status Window|#x can't join channel (it's invite only)|0", "-"}},
     {"JoinFailureKey",
      {":s 475 me #x :k"},
-     {"-", "Status Window|me can't join channel (requires the correct key)|0", "-"}},
+     {"-", "Status Window|#x can't join channel (requires the correct key)|0", "-"}},
     {"Whois",
      {":s 311 me ann a host.example * :Ann Example", ":s 312 me ann irc.test :Test server",
       ":s 317 me ann 3725 :seconds idle", ":s 319 me ann :@#c #d", ":s 318 me ann :End of /WHOIS list."},
@@ -55,6 +56,9 @@ const NumericCase kNumericCases[] = {
       "Status Window|ann has been idle 1hr 2mins 5secs|0", "Status Window|ann on @#c #d|0",
       "Status Window|ann End of /WHOIS list.|0", "-"}},
     {"AwayOutsideWhois", {":s 301 me ann :lunch"}, {"-", "Status Window|ann is away: lunch|0", "-"}},
+    {"AwayWithoutMessage", {":s 301 me ann"}, {"-", "Status Window|ann is away:|0", "-"}},
+    {"WhoisServerWithoutInfo", {":s 312 me ann irc.test :"}, {"Status Window|ann using irc.test|0"}},
+    {"IsonTypedByUser", {":s 303 me :ann bob"}, {"-", "Status Window|me ann bob|0", "-"}},
     {"NoSuchNick", {":s 401 me zed :No such nick/channel"}, {"-", "Status Window|zed No such nick/channel|0"}},
     {"ChannelModesShownWithoutQuery", {":s 324 me #c +tn"}, {"-", "Status Window|#c +tn|0", "-"}},
     {"TopicSetTooEarlyDropped", {":s 333 me #c ann 1000"}, {}},
@@ -161,7 +165,7 @@ TEST_F(ProtocolTest, RejoinFailureClosesWindowAndForgetsInvite) {
     windows.separatorShown = false;
     Recv(":s 474 me #c :banned");
     EXPECT_EQ(windows.Get(window), nullptr);
-    EXPECT_EQ(Lines(), (Lines_{"-", "Status Window|me unable to rejoin channel (you're banned!)|0", "-"}));
+    EXPECT_EQ(Lines(), (Lines_{"-", "Status Window|#c unable to rejoin channel (you're banned!)|0", "-"}));
 }
 
 TEST_F(ProtocolTest, SilentUserInfoCollection) {
@@ -204,6 +208,52 @@ TEST_F(ProtocolTest, ChannelsListFiltersSortsAndWritesFile) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
     std::fclose(file);
     EXPECT_EQ(std::string(buffer, n), "irc.test Thu Jan  1 12:00:00 2026\n#zeta 5 last\n#Alpha 3\n#few 1 too few\n");
+}
+
+TEST_F(ProtocolTest, LinksEndWithoutEntriesShowsNoOldList) {
+    std::vector<std::vector<std::string>> shownLists;
+    ProtocolHooks hooks;
+    hooks.showLinks = [&](const std::vector<std::string>& links) { shownLists.push_back(links); };
+    D().SetHooks(hooks);
+    Recv(":s 364 me a.test b.test :1 Desc");
+    Recv(":s 365 me * :End of /LINKS list.");
+    Recv(":s 365 me * :End of /LINKS list.");
+    EXPECT_EQ(shownLists, (std::vector<std::vector<std::string>>{{"a.test,b.test,1 Desc"}, {}}));
+}
+
+TEST_F(ProtocolTest, ChannelsListKeepsHeaderWhenFileCannotBeOpened) {
+    // A directory in the file's place: the list still fills, the caption still names the server.
+    std::filesystem::create_directory(sim.BaseDirectory() + "channels.txt");
+    D().SetChannelsListFilter("", "");
+    Recv(":s 321 me Channel :Users Name");
+    Recv(":s 322 me #one 5 :first");
+    Recv(":s 323 me :End of /LIST");
+    ASSERT_FALSE(D().ChannelsListSaved().empty());
+    EXPECT_EQ(D().ChannelsListSaved().front(), "irc.test Thu Jan  1 12:00:00 2026");
+    const FakeWindows::Window* list = windows.Named("Channels List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->title, "1/1 Channels on irc.test Thu Jan  1 12:00:00 2026");
+}
+
+TEST_F(ProtocolTest, ChannelsListRetitlesEveryTenthEntry) {
+    D().SetChannelsListFilter("", "");
+    Recv(":s 321 me Channel :Users Name");
+    const struct {
+        int entries;  // received so far
+        const char* title;
+    } steps[] = {{9, "0/0 Channels"},
+                 {10, "10/10 Channels"},
+                 {19, "10/10 Channels"},
+                 {20, "20/20 Channels"},
+                 {25, "20/20 Channels"}};
+    int received = 0;
+    for (const auto& step : steps) {
+        for (; received < step.entries; ++received) Recv(":s 322 me #c" + std::to_string(received) + " 3 :t");
+        SCOPED_TRACE(step.entries);
+        EXPECT_EQ(windows.Named("Channels List")->title, step.title);
+    }
+    Recv(":s 323 me :End of /LIST");
+    EXPECT_EQ(windows.Named("Channels List")->title, "25/25 Channels on irc.test Thu Jan  1 12:00:00 2026");
 }
 
 TEST(Formats, IdleTimes) {
