@@ -129,7 +129,13 @@ void Dispatcher::PlaySound(EventSound sound) {
             mode = settings.options3[3], wave = &settings.waves.send;
             break;
     }
-    if (mode == 1) platform.ui.Beep();
+    if (mode == 1) {
+        if (hooks.eventBeep) {
+            hooks.eventBeep();
+        } else {
+            platform.ui.Beep();
+        }
+    }
     if (mode == 2 && wave && !wave->empty()) {
         const bool absolute = (*wave)[0] == '/';
         std::string path = absolute ? *wave : settings.dirs.wavesDir + *wave;
@@ -202,7 +208,7 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
         return;
     }
     if (EqualsNoCase(first, "PING")) {
-        Ping();
+        Ping(1);
         return;
     }
     if (!message.HasWord(1)) return;
@@ -231,6 +237,10 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
     if (EqualsNoCase(command, "NICK")) return OnNick();
     if (EqualsNoCase(command, "NOTICE")) return OnNotice();
     if (EqualsNoCase(command, "PART")) return OnPart();
+    // A server may put its name before a PING; left unanswered it would end
+    // the connection, so it is answered like the bare form, with its last
+    // parameter (the token the server checks).
+    if (EqualsNoCase(command, "PING")) return Ping(std::max<std::size_t>(message.WordCount() - 1, 2));
     if (EqualsNoCase(command, "PONG")) {
         Emit(windows.StatusWindow(), "*** PONG from " + std::string(message.Word(0)), kColourInfo, true);
         return;
@@ -241,9 +251,9 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
     PrintFrom(0);
 }
 
-void Dispatcher::Ping() {
-    if (message.HasWord(1)) {
-        server.SendServerLine("PONG :" + std::string(message.Word(1)) + "\n", Counted::No);
+void Dispatcher::Ping(std::size_t parameter) {
+    if (message.HasWord(parameter)) {
+        server.SendServerLine("PONG :" + std::string(message.Word(parameter)) + "\n", Counted::No);
     } else {
         server.SendServerLine("PONG\n", Counted::No);
     }
@@ -300,6 +310,7 @@ void Dispatcher::OnSecondTick() {
 void Dispatcher::ResetForConnect() {
     autoOps.clear();
     namesChannel.clear();
+    lastInvited.clear();
     ownModes = "[+]";
     whoisActive = whoListActive = statsActive = infoActive = linksActive = false;
     topicShown = awayState = channelsListActive = false;
@@ -600,7 +611,8 @@ void Dispatcher::OnMode() {
                         changes.push_back({subject, ModeChange::Kind::OpGiven});
                     if (!adding && before == NickRank::Operator) {
                         if (events) changes.push_back({subject, ModeChange::Kind::OpTaken});
-                        if (Option(1, 13) && setter != own && state->nicks.Query(own) == NickRank::Operator) {
+                        if (Option(1, 13) && !IsOwnNick(setter, false) &&
+                            state->nicks.Query(own) == NickRank::Operator) {
                             const auto known = parts.addresses->Find(subject);
                             if (parts.opLists->IsProtected(target, known ? *known : subject))
                                 server.SendServerLine("MODE " + target + " -o " + setter + "\n", Counted::No);

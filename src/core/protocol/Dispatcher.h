@@ -62,8 +62,10 @@ struct ChannelsListRow {
 // Hooks to windows and dialogs that other parts own. Every hook may be empty.
 struct ProtocolHooks {
     // Plays an event sound; without it the mode of the sound option decides
-    // between a beep and the wave file.
+    // between the event beep and the wave file.
     std::function<void(EventSound sound)> playSound;
+    // The event beep: a sequence of beeps; without it a single beep.
+    std::function<void()> eventBeep;
     // The user information dialog: whether it is open, opening it with the
     // collected fields (after 318), and its status line (401 while open).
     std::function<bool()> userInfoDialogOpen;
@@ -177,7 +179,8 @@ private:
     ChannelState* ChannelOf(std::string_view name, WindowId* window = nullptr);
     void DropAddressUnlessShared(std::string_view nick);
 
-    void Ping();
+    // Answers a PING, echoing word `parameter` (its token) when present.
+    void Ping(std::size_t parameter);
     void OnInvite();
     void OnJoin();
     void OnKick();

@@ -22,6 +22,14 @@ struct DispatchCase {
 const DispatchCase kCases[] = {
     {"PingWithServer", {}, {}, "PING :irc.test", {"-", "Status Window|PING? PONG!|2", "-"}, {"PONG :irc.test\n"}},
     {"PingBare", {}, {}, "PING", {"-", "Status Window|PING? PONG!|2", "-"}, {"PONG\n"}},
+    {"PingWithPrefix", {}, {}, ":irc.test PING :tok", {"-", "Status Window|PING? PONG!|2", "-"}, {"PONG :tok\n"}},
+    {"PingWithPrefixAndTarget",
+     {},
+     {},
+     ":irc.test PING me :tok",
+     {"-", "Status Window|PING? PONG!|2", "-"},
+     {"PONG :tok\n"}},
+    {"PingWithPrefixBare", {}, {}, ":irc.test PING", {"-", "Status Window|PING? PONG!|2", "-"}, {"PONG\n"}},
     {"PongShown", {}, {}, ":irc.test PONG irc.test :x", {"-", "Status Window|*** PONG from irc.test|1", "-"}, {}},
     {"ErrorWholeLine", {}, {}, "ERROR :Closing Link: me (Bye)", {"Status Window|ERROR Closing Link: me (Bye)|2"}, {}},
     {"NoticeWithoutPrefix",
@@ -405,6 +413,55 @@ TEST_F(ProtocolTest, IgnoreListConsultedOnlyWhenActive) {
     Recv(":Ann!A@H INVITE me #x");
     EXPECT_EQ(ignore.asked, (Lines_{"ann!a@h channel", "ann!a@h private", "ann!a@h invite"}));
     EXPECT_TRUE(windows.shown.empty());
+}
+
+class ProtectAll final : public OpLists {
+public:
+    bool AutoOpMatches(std::string_view, std::string_view) const override { return false; }
+    bool IsProtected(std::string_view, std::string_view) const override { return true; }
+};
+
+// The deop and kick of a protected nick are answered unless the own nick did
+// it: MODE compares the own nick without case, KICK exactly.
+TEST_F(ProtocolTest, ProtectionAnswersOthersOnly) {
+    struct Case {
+        const char* line;
+        Lines_ sent;
+    };
+    const Case cases[] = {
+        {":bob!b@h MODE #c -o ann", {"MODE #c -o bob\n"}},
+        {":me!u@h MODE #c -o ann", {}},
+        {":ME!u@h MODE #c -o ann", {}},
+        {":bob!b@h KICK #c ann :out", {"KICK #c bob\n"}},
+        {":me!u@h KICK #c ann :out", {}},
+        {":ME!u@h KICK #c ann :out", {"KICK #c ME\n"}},
+    };
+    ProtectAll protect;
+    parts.opLists = &protect;
+    settings.options[13] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        windows = FakeWindows();
+        server = FakeServer();
+        dispatcher.reset();
+        Channel("#c");
+        Recv(":irc.test 353 me = #c :@me @ann bob");
+        Recv(":irc.test 366 me #c :End");
+        server.sent.clear();
+        Recv(c.line);
+        EXPECT_EQ(server.sent, c.sent);
+    }
+}
+
+TEST_F(ProtocolTest, NewConnectionForgetsInvitedChannel) {
+    settings.options4[10] = 1;
+    Recv(":ann!a@h INVITE me :#fun");
+    EXPECT_EQ(D().LastInvitedChannel(), "#fun");
+    D().ResetForConnect();
+    EXPECT_EQ(D().LastInvitedChannel(), "");
+    Recv(":me!u@h JOIN #fun");  // a join of the new connection opens normally
+    ASSERT_NE(windows.Named("#fun"), nullptr);
+    EXPECT_FALSE(windows.Named("#fun")->minimised);
 }
 
 const char* const kBadLines[] = {
