@@ -14,6 +14,9 @@ DnsLookup::~DnsLookup() {
 }
 
 void DnsLookup::DnsCommand(WindowId window, std::string_view parameter, bool counted) {
+    // The command takes one word; whatever follows it is not part of the name.
+    while (!parameter.empty() && parameter.front() == ' ') parameter.remove_prefix(1);
+    parameter = parameter.substr(0, parameter.find(' '));
     if (!name.empty()) {
         connection.Print(window, "*** Still trying to resolve " + name, 5);
         return;
@@ -49,7 +52,9 @@ void DnsLookup::DnsCommand(WindowId window, std::string_view parameter, bool cou
 }
 
 bool DnsLookup::TakesWhoisFor(std::string_view nick) const {
-    return waiting != Waiting::None && EqualsNoCase(nick, whoisNick);
+    // Only once the look-up has taken the nick's address: lines of a WHOIS
+    // that came before it (one the user asked for) are still shown.
+    return waiting == Waiting::AddressKnown && EqualsNoCase(nick, whoisNick);
 }
 
 bool DnsLookup::OfferWhoisUser(std::string_view nick, std::string_view user, std::string_view host) {

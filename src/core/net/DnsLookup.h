@@ -29,7 +29,8 @@ public:
         findAddress = std::move(finder);
     }
 
-    // The dns command with its parameter (empty when none), typed in `window`.
+    // The dns command with its parameter (empty when none; only the first
+    // word counts), typed in `window`.
     void DnsCommand(WindowId window, std::string_view parameter, bool counted);
 
     // The WHOIS path for a nick. OfferWhoisUser is called with 311's nick,
@@ -40,8 +41,8 @@ public:
     bool OfferWhoisUser(std::string_view nick, std::string_view user, std::string_view host);
     bool OnWhoisEnd(std::string_view nick);
     bool OnNoSuchNick(std::string_view nick);
-    // Whether a WHOIS answer for this nick belongs to the look-up, so its
-    // other lines (312, 313, 317, 319, 301) are not shown.
+    // Whether the look-up has taken this nick's address from its 311, so the
+    // other lines of that WHOIS (312, 313, 317, 319, 301) are not shown.
     bool TakesWhoisFor(std::string_view nick) const;
 
     void StartDnsLookup();

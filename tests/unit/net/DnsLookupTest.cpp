@@ -47,6 +47,8 @@ TEST_F(Dns, ResolvesNamesAndAddresses) {
         {"nohost.test", {"*** Looking up nohost.test", "*** Unable to resolve nohost.test"}},
         {"10.0.0.99", {"*** Looking up 10.0.0.99", "*** Unable to resolve 10.0.0.99"}},
         {"someone@www.example.test", {"*** Looking up www.example.test", "*** Resolved www.example.test to 10.1.2.3"}},
+        {"www.example.test more words",
+         {"*** Looking up www.example.test", "*** Resolved www.example.test to 10.1.2.3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
@@ -99,10 +101,13 @@ TEST_F(Dns, UnknownNickGoesThroughWhois) {
     dns.DnsCommand(channel, "Bob", false);
     EXPECT_EQ(peer->Sent(), "WHOIS Bob\n");
     EXPECT_EQ(dns.WaitingForWhois(), DnsLookup::Waiting::WhoisSent);
-    EXPECT_TRUE(dns.TakesWhoisFor("bob"));
+    // Lines of a WHOIS that came before its 311 are the user's to see.
+    EXPECT_FALSE(dns.TakesWhoisFor("bob"));
     EXPECT_FALSE(dns.OfferWhoisUser("carol", "c", "carol.test"));
     EXPECT_TRUE(dns.OfferWhoisUser("bob", "~bob", "bob.example.test"));
     EXPECT_EQ(dns.WaitingForWhois(), DnsLookup::Waiting::AddressKnown);
+    EXPECT_TRUE(dns.TakesWhoisFor("bob"));
+    EXPECT_FALSE(dns.TakesWhoisFor("carol"));
     EXPECT_TRUE(dns.OnWhoisEnd("bob"));
     loop.RunPending();
     EXPECT_EQ(Texts(), (Strings{"*** Looking up bob.example.test", "*** Resolved bob.example.test to 10.5.5.5"}));
