@@ -1,4 +1,4 @@
-// Aliases.cpp: the alias list and its look-up, the alias command, the aliases file, the editor, the perform list.
+// Aliases.cpp: the alias list and its look-up, the alias command, the aliases file and the editor.
 #include "script/Aliases.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-// Aliases.h: the user's aliases, the alias command, their file section and editor, and the perform list.
+// Aliases.h: the user's aliases, the alias command, their file section and editor.
 #pragma once
 
 #include <cstddef>

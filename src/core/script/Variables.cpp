@@ -94,7 +94,8 @@ bool Variables::Remove(std::string_view name) {
     bool found = false;
     for (std::size_t i = 0; i < lines.size();) {
         if (Named(lines[i], name)) {
-            found = found || !ValueOf(lines[i]).empty();
+            // A line without a value is still a line of that name: it goes, and says so.
+            found = true;
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
             changed = true;
         } else {
@@ -122,11 +123,16 @@ void LoadVariables(Variables& variables, ConfigFile& config, std::string_view fi
 }
 
 bool SaveVariables(const Variables& variables, ConfigFile& config, std::string_view file) {
-    if (variables.Lines().empty()) return true;
     std::string header = "[";
     header += kVariablesSection;
-    header += "]\n";
-    if (!RemoveSections(config, file, header)) return false;
+    header += ']';
+    if (variables.Lines().empty()) {
+        // Nothing to write, but the variables the file still holds were
+        // unset: left there, they would all come back at the next start.
+        if (ReadListSection(config, header, {}, file).empty()) return true;
+        return RemoveSections(config, file, header + '\n').ok();
+    }
+    if (!RemoveSections(config, file, header + '\n')) return false;
     StringList list;
     for (const std::string& line : variables.Lines()) list.Append(line);
     return AppendListSection(config, kVariablesSection, kVariablesKeyPrefix, list, file).ok();

@@ -23,7 +23,7 @@ public:
     // line of that name is the one changed; later duplicates are dropped.
     // Returns the message a shown change prints (empty when nothing is printed).
     std::string Set(std::string_view name, std::string_view value, VariableChange change);
-    // Removes `name`; true when it existed.
+    // Removes every line of `name`; true when there was one (with a value or not).
     bool Remove(std::string_view name);
     void Clear();
 
@@ -43,7 +43,8 @@ private:
 inline constexpr std::string_view kVariablesSection = "Variables";
 inline constexpr std::string_view kVariablesKeyPrefix = "v";
 void LoadVariables(Variables& variables, ConfigFile& config, std::string_view file);
-// Writes the section anew when the list is not empty; false when the file could not be written.
+// Writes the section anew; an empty list writes none and only takes the old
+// one out of the file. False when the file could not be written.
 bool SaveVariables(const Variables& variables, ConfigFile& config, std::string_view file);
 
 }  // namespace zolv

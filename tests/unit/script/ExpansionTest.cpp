@@ -199,6 +199,9 @@ TEST_F(Expansion, PromptsAndTheirAnswer) {
     EXPECT_EQ(host.prompts.size(), 2u);
     EXPECT_EQ(Echo("$?1", "given"), "given");
     EXPECT_EQ(host.prompts.size(), 2u);
+    host.answers = {std::string("#asked")};
+    EXPECT_EQ(Echo("$?# $!", {}, RunMode::Script, query), "#asked #asked");  // elsewhere it asks
+    EXPECT_EQ(host.prompts.back(), "Enter channel name:");
 
     host.answers = {std::nullopt};
     EXPECT_EQ(Echo("x $?"), "x");  // cancelled: null

@@ -131,6 +131,25 @@ TEST_F(ExpansionWords, TimeOfDayPadsMinutesAndSeconds) {
     }
 }
 
+// $date is day first, $adate month first; both give the year as years since 1900.
+TEST_F(ExpansionWords, DatesPutDayAndMonthInTheirOrder) {
+    const struct {
+        std::int64_t at;
+        std::string_view date, adate, day;
+    } cases[] = {
+        {1772712000, "5/03/126", "3/05/126", "Thursday"},     // 2026-03-05
+        {946684800, "1/01/100", "1/01/100", "Saturday"},      // 2000-01-01
+        {1767139200, "31/12/125", "12/31/125", "Wednesday"},  // 2025-12-31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        host.clock.SetWallClock(c.at);
+        EXPECT_EQ(Echo("$date"), c.date);
+        EXPECT_EQ(Echo("$adate"), c.adate);
+        EXPECT_EQ(Echo("$day"), c.day);
+    }
+}
+
 TEST_F(ExpansionWords, SpacingOfTheJoinedLine) {
     EXPECT_EQ(Echo("  a    $1   b  ", "x"), "a x b");
     EXPECT_EQ(Echo("$1", "   x   "), "x");

@@ -90,6 +90,12 @@ TEST_F(VariableCommands, FirstOfDuplicateNamesWinsAndTheRestGo) {
     Run("set %a 9");
     EXPECT_EQ(interpreter.Vars().Lines(), (std::vector<std::string>{"%a 9", "%b 2", "%c"}));
     EXPECT_TRUE(interpreter.Vars().Changed());
+
+    // A line without a value is still there to unset.
+    host.printed.clear();
+    Run("/unset %c", RunMode::Typed);
+    EXPECT_EQ(host.Lines(channel), std::vector<std::string>{"*** Unset %c"});
+    EXPECT_EQ(interpreter.Vars().Lines(), (std::vector<std::string>{"%a 9", "%b 2"}));
 }
 
 TEST_F(VariableCommands, KeepsTheVariablesSectionOfItsFile) {
@@ -114,6 +120,36 @@ TEST_F(VariableCommands, KeepsTheVariablesSectionOfItsFile) {
     LoadVariables(again, fresh, file);
     EXPECT_EQ(again.Lines(), (std::vector<std::string>{"%q \"\"", "%new two words"}));
     EXPECT_EQ(ReadListSection(fresh, "[Users]", "n", file).Texts(), std::vector<std::string>{"1:bob"});
+}
+
+// Unset variables stay unset across a restart, also when none is left.
+TEST_F(VariableCommands, AnEmptyListTakesTheSectionOutOfItsFile) {
+    const std::string dir = ::testing::TempDir() + "zolv-vars-empty/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "remote.ini";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::fputs("[Users]\nn0=1:bob\n\n[Variables]\nv0=%old 1\nv1=%other 2\n\n[Events]\ne0=1:ON TEXT:*:/x\n", f);
+        std::fclose(f);
+    }
+    ConfigFile config(dir, dir + "zolv.ini");
+    LoadVariables(interpreter.Vars(), config, file);
+    Run("unsetall");
+    ASSERT_TRUE(interpreter.Vars().Changed());
+    ASSERT_TRUE(SaveVariables(interpreter.Vars(), config, file));
+
+    Variables again;
+    ConfigFile fresh(dir, dir + "zolv.ini");
+    LoadVariables(again, fresh, file);
+    EXPECT_TRUE(again.Lines().empty());
+    EXPECT_EQ(ReadListSection(fresh, "[Users]", "n", file).Texts(), std::vector<std::string>{"1:bob"});
+    EXPECT_EQ(ReadListSection(fresh, "[Events]", "e", file).Texts(), std::vector<std::string>{"1:ON TEXT:*:/x"});
+
+    // A file without the section is left alone.
+    const std::string none = dir + "none.ini";
+    ASSERT_TRUE(SaveVariables(again, fresh, none));
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 }  // namespace
