@@ -161,8 +161,8 @@ int Messaging::MsgToChat(const CommandCall& call, std::string_view nick, std::st
         // A handler fired by a chat answers over that same chat.
         if (call.remote) session = chats->FiringSession();
         if (session && !EqualsNoCase(session->nick, nick)) session.reset();
+        // A chat still connecting cannot carry a message: only connected ones count.
         if (!session) session = chats->FindByNick(nick, true);
-        if (!session) session = chats->FindByNick(nick, false);
     }
     if (!session) return fail(kTextChatNoSuchNick);
     if (!session->connected) return fail(kTextChatNotActive);

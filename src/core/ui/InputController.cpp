@@ -452,7 +452,8 @@ void InputController::DoubleClickText(WindowId window) {
             RunClick(window, clicks.status, {});
             return;
         case WindowRole::Channel:
-            RunClick(window, clicks.channel, record->name);
+            // The command acts on the window it runs in: it gets no parameters.
+            RunClick(window, clicks.channel, {});
             return;
         case WindowRole::MessageWindow: {
             const auto& senders = host.RecentSenders();

@@ -60,8 +60,14 @@ void ParseFont(std::string_view text, std::string& face, int& pixelHeight, int& 
         size = size * 10 + (text[pos] - '0');
         digits = true;
     }
-    if (!digits || size % 100 == 0) return;
+    if (digits && size != 0 && size % 100 == 0) return;
     face = std::string(text.substr(0, comma));
+    if (!digits || size == 0) {
+        // No size: the face at the standard 12 pixels.
+        pixelHeight = 12;
+        weight = 0;
+        return;
+    }
     pixelHeight = std::clamp(size % 100, 5, 99);
     weight = std::min(size / 100 * 100, 900);
 }
@@ -279,10 +285,13 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     request.placement = InitialPlacement(window, minimised);
     if (minimised) request.placement.state = ShowState::Minimised;
 
-    // The stored font: the window's own key, then its kind's.
+    // The stored font: a channel's own key, then its kind's. Only channels
+    // have keys of their own: "f" + a nick could name another kind's key.
     {
         std::string_view stored = kDefaultWindowFont;
-        if (auto own = settings.fonts.find("f" + window.name); own != settings.fonts.end()) {
+        if (auto own =
+                window.role == WindowRole::Channel ? settings.fonts.find("f" + window.name) : settings.fonts.end();
+            own != settings.fonts.end()) {
             stored = own->second;
         } else if (auto kind = settings.fonts.find(FontKeyOf(window.role)); kind != settings.fonts.end()) {
             stored = kind->second;
@@ -360,8 +369,7 @@ Placement WindowList::InitialPlacement(WindowRecord& window, bool& minimised) {
     if (window.role == WindowRole::FileServer || window.role == WindowRole::DccChat) {
         if (window.openQuiet == kOpenFromChatDialog) {
             window.openQuiet = 0;
-        } else if (window.role == WindowRole::DccChat && settings.options[kOptChatRequestPolicy] == 1 &&
-                   settings.options[kOptMinimiseAcceptedChats] != 0) {
+        } else if (settings.options[kOptChatRequestPolicy] == 1 && settings.options[kOptMinimiseAcceptedChats] != 0) {
             minimised = true;
         }
     }

@@ -55,6 +55,7 @@ struct Case {
     std::vector<Printed> printed;
     std::vector<ChatLine> chat = {};
     Setup setup = nullptr;
+    RunMode mode = RunMode::Typed;
 };
 
 void Disconnected(FakeHost& host, Settings&) { host.registered = false; }
@@ -66,7 +67,7 @@ void RunCases(const std::vector<Case>& cases) {
         SCOPED_TRACE(c.name);
         MessagingWorld world;
         if (c.setup) c.setup(world.host, world.settings);
-        world.Type(c.window, c.input);
+        world.Type(c.window, c.input, c.mode);
         EXPECT_EQ(world.host.sent, c.sent);
         EXPECT_EQ(world.host.printed, c.printed);
         EXPECT_EQ(world.host.chatSent, c.chat);
@@ -186,7 +187,15 @@ TEST(Msg, SendsAndEchoesByTarget) {
          [](FakeHost&, Settings& s) { s.options2[19] = 1; }},
         {"ToChat", "#chan", "/msg =ann hey you", {}, {{"Chat ann", "<me> hey you", 0, 3}}, {{"ann", "hey you\n"}}},
         {"ToChatCaseInsensitive", "#chan", "/msg =ANN hey", {}, {{"Chat ann", "<me> hey", 0, 3}}, {{"ann", "hey\n"}}},
-        {"ToChatNotActive", "#chan", "/msg =zed hey", {}, {{"#chan", "*** DCC Chat is not active", 1, 0}}},
+        {"ToChatStillConnecting", "#chan", "/msg =zed hey", {}, {{"#chan", "*** No such nick in DCC Chat", 1, 0}}},
+        {"ToChatFiredByAClosedChat",
+         "#chan",
+         "/msg =zed hey",
+         {},
+         {{"#chan", "*** DCC Chat is not active", 1, 0}},
+         {},
+         [](FakeHost& h, Settings&) { h.firingSession = 2; },
+         RunMode::Remote},
         {"ToChatUnknown", "#chan", "/msg =nobody hey", {}, {{"#chan", "*** No such nick in DCC Chat", 1, 0}}},
         {"ToChatEmptyNick", "#chan", "/msg = hey", {}, {{"#chan", "*** No nick specified", 1, 0}}},
         {"ToChatNoText", "#chan", "/msg =ann", {}, {{"#chan", "*** No message specified", 1, 0}}},

@@ -408,7 +408,7 @@ TEST_F(InputFixture, DoubleClickInTheTextRunsTheClicksCommand) {
         RunCall run;
     } cases[] = {
         {"status", status, {status, "/lusers", RunMode::Script, ""}},
-        {"channel", chan, {chan, "/channel", RunMode::Script, "#zolv"}},
+        {"channel", chan, {chan, "/channel", RunMode::Script, ""}},
         {"query", query, {query, "/whois $1", RunMode::Script, "bob"}},
         {"file server", server, {server, "/whois $1", RunMode::Script, "carol"}},
         {"message window", messages, {messages, "/whois $1", RunMode::Script, "dan"}},

@@ -172,6 +172,11 @@ TEST_F(Windows, OpenFlagsOfChatsAndTransfers) {
     settings.options[kOptMinimiseAcceptedChats] = 1;
     const WindowId automatic = windows.OpenWindow("Chat cat");
     EXPECT_EQ(Shown(automatic).childSpec.placement.state, ShowState::Minimised);
+    // File-server windows follow the same rule as chats.
+    const WindowId serving = windows.OpenWindow("Serving dan");
+    EXPECT_EQ(Shown(serving).childSpec.placement.state, ShowState::Minimised);
+    const WindowId dialogChat = windows.OpenWindow("Chat eve", kOpenFromChatDialog);
+    EXPECT_EQ(Shown(dialogChat).childSpec.placement.state, ShowState::Normal);
 
     windows.Placements().Store("wdccg", {.x = 300, .width = 350, .y = 300, .height = 120});
     windows.minimiseNextTransfer = true;
@@ -183,6 +188,38 @@ TEST_F(Windows, OpenFlagsOfChatsAndTransfers) {
     const WindowId next = windows.OpenWindow("Get amy b.zip");
     EXPECT_EQ(Shown(next).childSpec.placement.state, ShowState::Normal);
     EXPECT_EQ(Shown(next).childSpec.placement.width, 350);
+}
+
+TEST_F(Windows, StoredFontsByKindAndChannel) {
+    settings.fonts = {{"f#own", "Arial,712"}, {"fchannel", "Helvetica,14"}, {"fquery", "Courier,13"},
+                      {"flist", "Times,15"},  {"fstatus", "Arial,0"},       {"fmessage", "Lucida"},
+                      {"fdccs", "Verdana,"},  {"fwwwlist", "Tahoma,208"}};
+    const struct {
+        std::string_view name;
+        std::string_view face;
+        int pixelHeight;
+        int weight;
+    } cases[] = {
+        {"#own", "Arial", 12, 700},
+        {"#other", "Helvetica", 14, 0},
+        {"bob", "Courier", 13, 0},
+        // A nick that spells another kind's key still takes the query font.
+        {"list", "Courier", 13, 0},
+        {"Channels List", "Times", 15, 0},
+        {"Status Window", "Arial", 12, 0},      // size 0: the face at 12
+        {"Message Window", "FixedSys", 12, 0},  // no comma: FixedSys at 12
+        {"Send bob a.txt", "Verdana", 12, 0},   // no size: the face at 12
+        {"URL List", "Tahoma", 8, 200},
+        {"Finger Window", "FixedSys", 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowId id = windows.OpenWindow(c.name);
+        ASSERT_TRUE(id);
+        EXPECT_EQ(Shown(id).childSpec.fontFace, c.face);
+        EXPECT_EQ(Shown(id).childSpec.fontPixelHeight, c.pixelHeight);
+        EXPECT_EQ(Shown(id).childSpec.fontWeight, c.weight);
+    }
 }
 
 TEST_F(Windows, InvitedChannelOpensMinimisedOnce) {
