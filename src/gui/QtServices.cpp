@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -109,6 +110,11 @@ void QtHelp::LoadTables() {
 }
 
 void QtHelp::Show(const QString& page) {
+    const QString base = root.startsWith(u':') ? QStringLiteral("qrc") + root : QUrl::fromLocalFile(root).toString();
+    ShowUrl(QUrl(base + page), page);
+}
+
+void QtHelp::ShowUrl(const QUrl& url, const QString& name) {
     if (!window) {
         window = new QWidget(nullptr, Qt::Window);
         window->setWindowTitle("Zolv Help");
@@ -122,12 +128,18 @@ void QtHelp::Show(const QString& page) {
         layout->addWidget(browser);
         window->resize(640, 480);
     }
-    const QString base = root.startsWith(u':') ? QStringLiteral("qrc") + root : QUrl::fromLocalFile(root).toString();
-    browser->setSource(QUrl(base + page));
-    current = page;
+    browser->setSource(url);
+    current = name;
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool QtHelp::ShowFile(std::string_view path) {
+    const QString file = QString::fromUtf8(path.data(), qsizetype(path.size()));
+    if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) return false;
+    ShowUrl(QUrl::fromLocalFile(file), file);
+    return true;
 }
 
 void QtHelp::ShowContents() { Show("index.html"); }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     void ShowContents() override;
     bool ShowContext(int context) override;
     bool ShowKeyword(std::string_view prefix) override;
+    bool ShowFile(std::string_view path) override;
 
     QTextBrowser* Browser() const { return browser; }
     // The page shown last ("index.html", "keys.html#f1", ...).
@@ -62,6 +64,7 @@ public:
 
 private:
     void Show(const QString& page);
+    void ShowUrl(const QUrl& url, const QString& name);
     void LoadTables();
 
     QString root;

@@ -59,6 +59,7 @@ public:
     void ShowContents() override {}
     bool ShowContext(int) override { return false; }
     bool ShowKeyword(std::string_view) override { return false; }
+    bool ShowFile(std::string_view) override { return false; }
 };
 
 }  // namespace zolv

@@ -54,6 +54,17 @@ bool FakeHelp::ShowContext(int context) {
     return true;
 }
 
+bool FakeHelp::ShowFile(std::string_view path) {
+    std::error_code error;
+    const std::string what = "file " + std::string(path);
+    if (!std::filesystem::is_regular_file(std::string(path), error)) {
+        missed.push_back(what);
+        return false;
+    }
+    shown.push_back(what);
+    return true;
+}
+
 bool FakeHelp::ShowKeyword(std::string_view prefix) {
     for (const std::string& keyword : keywords) {
         if (StartsWithNoCase(keyword, prefix)) {

@@ -122,6 +122,18 @@ private slots:
         QVERIFY(help.Browser()->toPlainText().contains("/join #channel"));
         QVERIFY(!help.ShowContext(4242));
     }
+
+    void helpShowsAPageOfTheUsersOwn() {
+        QTemporaryDir dir;
+        const std::string page = (dir.path() + "/myscripts.html").toStdString();
+        std::ofstream(page) << "<html><body><p>How my scripts work</p></body></html>";
+        QtHelp help;
+        QVERIFY(help.ShowFile(page));
+        QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));
+        QVERIFY(!help.ShowFile(page + ".gone"));
+        QVERIFY(!help.ShowFile(dir.path().toStdString()));  // a folder is no page
+        QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));  // the page stays
+    }
 };
 
 QTEST_MAIN(ServicesTest)

@@ -106,8 +106,10 @@ void ServerConnection::SetStatusCaption(std::string_view caption) {
 
 const std::string& ServerConnection::Nick() const { return nickIndex == 1 ? settings.anick : settings.nick; }
 
+// The own nick changed: whichever was in use, the new one is the main nick now.
 void ServerConnection::SetNick(std::string_view nick) {
-    (nickIndex == 1 ? settings.anick : settings.nick) = Cut(nick, kMaxHostName);
+    settings.nick = Cut(nick, kMaxHostName);
+    nickIndex = 0;
     if (connected) UpdateStatusCaption(true);
 }
 

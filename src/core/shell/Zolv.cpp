@@ -10,6 +10,7 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "zolv/util/Ascii.h"
+#include "zolv/util/Utf8.h"
 
 namespace zolv {
 namespace {
@@ -133,8 +134,9 @@ public:
     void RenameWindow(WindowId window, std::string_view name) override {
         WindowRecord* record = core.windows.FindWindowRecord(window);
         if (!record) return;
-        record->name = std::string(name);
-        core.platform.ui.SetTitle(window, name);
+        // The same cut as a window opened under that name.
+        record->name = std::string(name.substr(0, CutPoint(name, 255)));
+        core.platform.ui.SetTitle(window, record->name);
     }
     void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
     ChannelState* Channel(WindowId window) override { return core.Channel(window); }
@@ -233,8 +235,11 @@ public:
         const auto& senders = core.dispatcher.LastPrivateSenders();
         return senders.empty() ? std::string{} : senders.back();
     }
-    bool OpenCommandHelp(std::string_view command, std::string_view key) override {
-        return core.platform.help.ShowKeyword(key.empty() ? command : key);
+    // Only a command with a help page of its own, "<command>.html" in the
+    // base directory, becomes a help request; every other command runs.
+    bool OpenCommandHelp(std::string_view command, std::string_view) override {
+        const std::string path = core.FindUserHelpFile(std::string(command) + ".html");
+        return !path.empty() && core.platform.help.ShowFile(path);
     }
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
@@ -330,6 +335,9 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    ProtocolHooks protocolHooks;
+    protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    dispatcher.SetHooks(std::move(protocolHooks));
 }
 
 Zolv::~Zolv() {
@@ -354,7 +362,19 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
-    hooks.resetForConnect = [this] { dispatcher.ResetForConnect(); };
+    hooks.resetForConnect = [this] {
+        dispatcher.ResetForConnect();
+        // A new connection starts with no channel: there is no server to part
+        // from, so the windows just close.
+        std::vector<WindowId> open;
+        for (const WindowRecord& record : windows)
+            if (record.kind == WindowKind::Channel) open.push_back(record.id);
+        for (WindowId id : open) {
+            if (WindowRecord* record = windows.FindWindowRecord(id)) record->parted = true;
+            if (ChannelState* state = Channel(id)) state->parted = true;
+            CloseWindow(id);
+        }
+    };
     hooks.established = [this] { dispatcher.OnEstablished(); };
     hooks.statusCaption = [this](std::string_view caption) {
         if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
@@ -415,7 +435,13 @@ void Zolv::Start() {
         settings.anick = startup.alternateNick;
     }
     std::vector<Error> problems = LoadSettings(config, settings, load);
-    if (startup.server) {
+    // The colour table follows the Windows colours option just read.
+    windows.OnSystemColoursChanged();
+    if (startup.server && startup.server->find('.') == std::string::npos) {
+        // A name without a dot is a server group: the first attempt picks
+        // its first server and retries walk the group.
+        connection.SetCommandLineServer(*startup.server);
+    } else if (startup.server) {
         // The command line's server is the current one for this run: it is
         // what start-up connects to and what is saved as the last server.
         ServerEntry entry = ParseServerEntry(*startup.server);
@@ -688,8 +714,6 @@ void Zolv::ListActivated(WindowId id, int row) {
     input.DoubleClickList(id, row);
 }
 
-std::string Zolv::HelpDirectory() const { return platform.env.ShareDirectory() + "help/"; }
-
 void Zolv::RunMenuCommand(int command) {
     windows.EndSelection();
     if (input.RunAccelerator(command)) return;
@@ -748,11 +772,14 @@ void Zolv::RunMenuCommand(int command) {
         const auto items = HelpMenuAdditions();
         for (const MenuItem& item : items) {
             if (item.command != command) continue;
-            std::string path = item.text;
-            if (path.ends_with(".txt")) {
-                if (!platform.launcher.Start("xdg-open", {settings.baseDirectory + path})) platform.ui.Beep();
-            } else {
-                if (!platform.help.ShowKeyword(path)) platform.ui.Beep();
+            // The item shows the name re-cased: open the file it came from.
+            const std::string path = FindUserHelpFile(item.text);
+            if (path.empty()) {
+                platform.ui.Beep();
+            } else if (item.text.ends_with(".txt")) {
+                if (!platform.launcher.Start("xdg-open", {path})) platform.ui.Beep();
+            } else if (!platform.help.ShowFile(path)) {
+                platform.ui.Beep();
             }
             return;
         }
@@ -765,11 +792,13 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     std::vector<MenuItem> items;
     std::error_code ec;
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(HelpDirectory(), ec)) {
+    // Help pages of the user's own sit in the base directory beside the
+    // settings; the program's own help is not among them.
+    for (const auto& entry : std::filesystem::directory_iterator(settings.baseDirectory, ec)) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || name.size() < 6) continue;
         if (!EqualsNoCase(std::string_view(name).substr(name.size() - 5), ".html")) continue;
-        if (EqualsNoCase(name, "zolv.html") || EqualsNoCase(name, "index.html")) continue;
+        if (EqualsNoCase(name, "zolv.html")) continue;
         files.push_back(name);
     }
     std::sort(files.begin(), files.end(), LessNoCase{});
@@ -790,6 +819,16 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     }
     if (any) items.push_back({0, {}});
     return items;
+}
+
+std::string Zolv::FindUserHelpFile(std::string_view name) const {
+    if (name.empty() || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return {};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(settings.baseDirectory, ec)) {
+        if (EqualsNoCase(entry.path().filename().string(), name) && entry.is_regular_file(ec))
+            return entry.path().string();
+    }
+    return {};
 }
 
 void Zolv::FrameActivated(bool active) {

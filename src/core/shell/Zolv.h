@@ -175,7 +175,9 @@ private:
     void WriteSecrets();
     void ConnectAtStartup();
     bool IdentityComplete() const;
-    std::string HelpDirectory() const;
+    // A file of the base directory by its name in any case; empty when none
+    // is there (a name with a path separator never matches).
+    std::string FindUserHelpFile(std::string_view name) const;
 
     Platform platform;
     StartupOptions startup;

@@ -103,6 +103,8 @@ public:
     void ShowContents() override { shown.push_back("contents"); }
     bool ShowContext(int context) override;
     bool ShowKeyword(std::string_view prefix) override;
+    // Shown as "file <path>" when the file exists, else missed.
+    bool ShowFile(std::string_view path) override;
 
     // Known context numbers and keywords; with no contexts set, every context is known.
     void AddContext(int context) { contexts.insert(context); }
