@@ -113,7 +113,10 @@ void LoadOptions(ConfigFile& config, Settings& s) {
     ParseOptionsVector(config.Read("Options", "options4", kOptions4Default), s.options4);
     ParseOptionsVector(config.Read("Options", "options5", kOptions5Default), s.options5);
     ParseOptionsVector(config.Read("Options", "options6", kOptions6Default), s.options6, 11);
-    CorrectOptions(s, config.HasEntries("Perform"));
+    // An old single [Text] perform line becomes [Perform] later in the load;
+    // switching perform-on-connect off before it moves would lose the choice.
+    const bool performHasEntries = config.HasEntries("Perform") || !config.Read("Text", "perform").empty();
+    CorrectOptions(s, performHasEntries);
 }
 
 std::array<std::string, 6> FormatAllOptions(const Settings& s) {

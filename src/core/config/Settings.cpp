@@ -496,6 +496,7 @@ Result<Ok> SaveDde(ConfigFile& config, const Settings& s) {
     return Batched(config, [&](Outcome& out) {
         out.Take(config.DeleteSection("DDE"));
         Put(out, config, "DDE", "ServiceName", s.dde.serviceName);
+        // Written as read: always writing "on" would undo a user's "off" after one run.
         Put(out, config, "DDE", "ServerStatus", s.dde.serverStatus ? "on" : "off");
     });
 }

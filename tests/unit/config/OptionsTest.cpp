@@ -68,6 +68,9 @@ TEST(OptionsVector, ClampsAndCorrectionsAtLoad) {
     // Perform on connect needs commands to perform.
     EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1").options[18], 0);
     EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Perform]\np0=/join #a\n").options[18], 1);
+    // The old single perform line counts: it moves to [Perform] later in the load.
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=/join #a\n").options[18], 1);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=\n").options[18], 0);
 
     auto timer = LoadWith("options2=5,50,0,0,1,2,60");
     EXPECT_EQ((std::array{timer.options2[4], timer.options2[5], timer.options2[6]}), (std::array{0, 0, 0}));
