@@ -129,6 +129,22 @@ TEST(OwnNick, ANewNickOnTheAlternateBecomesTheMainNick) {
     EXPECT_EQ(s.core->GetSettings().anick, "alice_");
 }
 
+TEST(Dns, TheResultWrapsAtTheWindowWidth) {
+    Scenario s;
+    s.sim.resolver.AddHost("www.example.test", {sim::Ipv4(127, 0, 0, 9)});
+    s.Register();
+    s.Type("Status Window", "/dns www.example.test");
+    ASSERT_TRUE(s.Shown("Status Window", "*** Resolved www.example.test to 127.0.0.9", 5));
+    const TextBuffer& lines = s.core->Windows().FindWindowByName("Status Window")->textBuffer;
+    auto wrapOf = [&](std::string_view text) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].Text() == text) return lines[i].WrapColumns();
+        return -1;
+    };
+    EXPECT_EQ(wrapOf("*** Resolved www.example.test to 127.0.0.9"), 0);
+    EXPECT_EQ(wrapOf("*** Connecting to irc.test (6667)"), 85);  // the connection's other lines
+}
+
 TEST(EventBeep, AQueryBeepsTheConfiguredSequence) {
     Scenario s(std::string(kIdentity) + "[Options]\noptions2=3,100\n");
     s.Register();

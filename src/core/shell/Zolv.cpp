@@ -352,8 +352,11 @@ void Zolv::WireConnection() {
     ConnectionHooks& hooks = connection.Hooks();
     hooks.serverLine = [this](std::string_view line) { dispatcher.DispatchServerLine(line); };
     hooks.print = [this](WindowId window, std::string_view text, int colour) {
-        windows.PrintLine(window ? window : windows.StatusWindow(), text, colour);
+        PrintAttributes attributes;
+        if (std::exchange(nextPrintWide, false)) attributes.wrapColumns = 0;
+        windows.PrintLine(window ? window : windows.StatusWindow(), text, colour, attributes);
     };
+    hooks.nextPrintWindowWidth = [this] { nextPrintWide = true; };
     hooks.statusWindow = [this] { return windows.StatusWindow(); };
     hooks.runCommand = [this](WindowId window, std::string_view line) {
         interpreter.RunCommandLine(window ? window : windows.StatusWindow(), line, RunMode::Script);

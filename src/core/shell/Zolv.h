@@ -200,6 +200,7 @@ private:
     std::unordered_map<WindowId, std::vector<int>> listSelections;
     TransferSessions* transfers = nullptr;
     std::string pendingJoins;
+    bool nextPrintWide = false;  // the connection's next print wraps at the window width
 
     enum class VaultState { NoStore, Waiting, Ready, Failed };
     VaultState vaultState = VaultState::NoStore;
