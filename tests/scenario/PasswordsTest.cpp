@@ -173,6 +173,41 @@ TEST_F(Passwords, ClearPasswordsOfAnOldFileMoveIntoTheStore) {
     EXPECT_NE(text.find("sv0=TestSERVER:irc.test:6667\n"), std::string::npos) << text;
 }
 
+// Without a store that answers, a clear password of the file is all there is:
+// it stays in the file. Once the store holds it, it leaves the file.
+TEST_F(Passwords, ClearPasswordsStayInTheFileUntilTheStoreHoldsThem) {
+    constexpr std::string_view kClear =
+        "[Zolv]\nuser=Alice Example\nemail=alice@example.test\nnick=alice\n"
+        "host=TestSERVER:irc.test:6667:old-pw\n[Servers]\nsv0=TestSERVER:irc.test:6667:old-pw\n"
+        "[Socks]\nPassword=old-socks\n";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "store fails" : "no store");
+        Make(kClear, {});
+        if (failing) {
+            s->sim.credentials.SetFailing(true);
+        } else {
+            s->sim.credentials.SetAvailable(false);
+        }
+        s->Start();
+        SetupOk({0});  // Setup's save keeps them too
+        ASSERT_TRUE(s->core->CloseFrame(CloseMode::NoQuestions));
+        const std::string text = s->SettingsText();
+        EXPECT_NE(text.find("host=TestSERVER:irc.test:6667:old-pw\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("sv0=TestSERVER:irc.test:6667:old-pw\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Password=old-socks\n"), std::string::npos) << text;
+        EXPECT_EQ(s->CountPrinted("*** No desktop key store runs: passwords are kept for this session only"), 0);
+    }
+
+    // A store that held them already (an earlier run wrote it, the file kept
+    // its copy): the next save drops the copy.
+    Make(kClear, {{Key("TestSERVER:irc.test:6667"), "old-pw"}, {std::string(kSocksSecretKey), "old-socks"}});
+    s->Start();
+    ASSERT_TRUE(s->core->CloseFrame(CloseMode::NoQuestions));
+    const std::string text = s->SettingsText();
+    EXPECT_EQ(text.find("old-pw"), std::string::npos) << text;
+    EXPECT_EQ(text.find("old-socks"), std::string::npos) << text;
+}
+
 TEST_F(Passwords, WithoutAStoreNothingIsAskedAndNothingIsWritten) {
     Make(kTwoServers, {});
     s->sim.credentials.SetAvailable(false);

@@ -7,6 +7,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/Options.h"
+#include "config/SecretVault.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
@@ -233,11 +234,15 @@ std::string LineSeparatorForFile(std::string_view separator) {
     return std::string(separator);
 }
 
-// A stored entry without its password: the file never holds one in the
-// clear (the secret vault keeps them, or memory when there is no store).
-std::string EntryForFile(std::string_view text) {
+// A stored entry without its password (the secret vault keeps it, or memory
+// when there is no store), unless it is a clear one the file already held
+// and the store does not hold yet.
+std::string EntryForFile(std::string_view text, const Settings& s) {
     const ServerEntry entry = ParseServerEntry(text);
     if (entry.password.empty()) return std::string(text);
+    if (auto it = s.clearPasswords.find(ServerSecretKey(entry));
+        it != s.clearPasswords.end() && it->second == entry.password)
+        return std::string(text);
     return FormatServerEntryWithoutPassword(entry);
 }
 
@@ -405,6 +410,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
 
     // 16
     if (hooks.scripts) hooks.scripts(s);
+    s.clearPasswords = CollectSecrets(s);
     return errors;
 }
 
@@ -454,9 +460,9 @@ Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s) {
         Put(out, config, "Zolv", "nick", s.nick);
         Put(out, config, "Zolv", "anick", s.anick);
         if (!s.servers.current.Empty())
-            Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.servers.current)));
+            Put(out, config, "Zolv", "host", EntryForFile(FormatServerEntry(s.servers.current), s));
         StringList stored;
-        for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text), item.tag);
+        for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text, s), item.tag);
         out.Take(WriteListSection(config, stored, "Servers", "sv"));
     });
 }
@@ -489,6 +495,9 @@ Result<Ok> SaveSocks(ConfigFile& config, const Settings& s) {
         Put(out, config, "Socks", "HostName", s.socks.hostName);
         Put(out, config, "Socks", "Port", std::to_string(s.socks.port));
         Put(out, config, "Socks", "UserID", s.socks.userId);
+        if (auto it = s.clearPasswords.find(kSocksSecretKey);
+            it != s.clearPasswords.end() && it->second == s.socks.password && !s.socks.password.empty())
+            Put(out, config, "Socks", "Password", s.socks.password);
     });
 }
 

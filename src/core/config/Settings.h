@@ -133,6 +133,10 @@ struct Settings {
     WaveSettings waves;
     SocksSettings socks;
     DdeSettings dde;
+    // Passwords the file held in the clear when it was read, by their vault
+    // key. They stay in the file, unchanged, until the secret store is known
+    // to hold them: without a store that answers, dropping them would lose them.
+    std::map<std::string, std::string, std::less<>> clearPasswords;
 
     std::string mainWindow = "0,0,0,0,0";  // [Windows] main
     // [Fonts]: "face,size" by window kind key ("fchannel") or "f" + window name.

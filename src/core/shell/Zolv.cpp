@@ -500,6 +500,7 @@ void Zolv::SecretsLoaded(LoadedSecret found) {
         case LoadedSecret::Kind::Found:
             vaultLoaded = DecodeSecrets(found.secret);
             FillSecrets(settings, vaultLoaded);
+            ForgetStoredClearPasswords(vaultLoaded);
             vaultWritten = std::move(found.secret);
             vaultState = VaultState::Ready;
             break;
@@ -526,29 +527,46 @@ void Zolv::WriteSecrets() {
     // Before the answer nothing is written: the answer writes what changed.
     if (vaultState == VaultState::Waiting || vaultState == VaultState::Failed) return;
     if (vaultState == VaultState::NoStore) {
-        if (!toldNoStore && !CollectSecrets(settings).empty()) {
+        // Clear passwords of the file stay in it; only the others are lost.
+        SecretMap fresh = CollectSecrets(settings);
+        std::erase_if(fresh, [&](const auto& entry) {
+            auto it = settings.clearPasswords.find(entry.first);
+            return it != settings.clearPasswords.end() && it->second == entry.second;
+        });
+        if (!toldNoStore && !fresh.empty()) {
             toldNoStore = true;
             PrintStatus("*** No desktop key store runs: passwords are kept for this session only", 3);
         }
         return;
     }
-    std::string text = EncodeSecrets(CollectSecrets(settings));
+    SecretMap secrets = CollectSecrets(settings);
+    std::string text = EncodeSecrets(secrets);
     if (text == vaultWritten) return;
     if (text.empty()) {
         platform.credentials.Remove(kSecretVaultKey, [](bool) {});
     } else {
-        platform.credentials.Store(kSecretVaultKey, text, [life = std::weak_ptr<char>(lifeToken), this](bool ok) {
-            if (life.expired()) return;
-            if (!ok) {
-                PrintStatus("*** Unable to store the passwords: they are kept for this session only", 3);
-                return;
-            }
-            // The store has it now: a clear copy left by an older version goes.
-            if (config.Read("Socks", "Password").empty()) return;
-            if (auto dropped = config.DeleteKey("Socks", "Password"); !dropped) PrintProblems({dropped.error()});
-        });
+        platform.credentials.Store(
+            kSecretVaultKey, text, [life = std::weak_ptr<char>(lifeToken), this, secrets](bool ok) {
+                if (life.expired()) return;
+                if (!ok) {
+                    PrintStatus("*** Unable to store the passwords: they are kept for this session only", 3);
+                    return;
+                }
+                ForgetStoredClearPasswords(secrets);
+            });
     }
     vaultWritten = std::move(text);
+}
+
+// The store holds these now: clear copies of them in the file go with the
+// next save (a SOCKS one at once, since only Setup saves that section).
+void Zolv::ForgetStoredClearPasswords(const SecretMap& stored) {
+    std::erase_if(settings.clearPasswords, [&](const auto& entry) {
+        auto it = stored.find(entry.first);
+        return it != stored.end() && it->second == entry.second;
+    });
+    if (settings.clearPasswords.count(kSocksSecretKey) || config.Read("Socks", "Password").empty()) return;
+    if (auto dropped = config.DeleteKey("Socks", "Password"); !dropped) PrintProblems({dropped.error()});
 }
 
 // The first server may need its password, which the store has not given yet.

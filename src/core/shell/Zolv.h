@@ -173,6 +173,7 @@ private:
     void LoadSecrets();
     void SecretsLoaded(LoadedSecret found);
     void WriteSecrets();
+    void ForgetStoredClearPasswords(const SecretMap& stored);
     void ConnectAtStartup();
     bool IdentityComplete() const;
     // A file of the base directory by its name in any case; empty when none

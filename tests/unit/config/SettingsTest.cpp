@@ -204,24 +204,42 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_EQ(ConfigFile(dir.path, ini).Read("Text", "linesep"), "none");
 }
 
-TEST_F(SettingsTest, PasswordsNeverWrittenInTheClear) {
+// A clear password the file held stays there, unchanged, until the store is
+// known to hold it (forgetting it then is the caller's); any other password
+// never reaches the file.
+TEST_F(SettingsTest, OnlyClearPasswordsTheFileHeldAreWrittenBack) {
     Settings s = Load(
         "[Zolv]\nhost=ASERVER:irc.a:6667:hostpw\n[Servers]\nsv0=ASERVER:irc.a:6667:hostpwGROUP:g\n"
         "sv1=BSERVER:irc.b:6667\n[Socks]\nEnabled=yes\nPassword=sockspw\n");
     EXPECT_EQ(s.servers.current.password, "hostpw");  // a clear value is still read
+    EXPECT_EQ(s.clearPasswords, CollectSecrets(s));
+    EXPECT_EQ(s.clearPasswords.size(), 3u);
+    s.servers.entries[1].text = "BSERVER:irc.b:6667:newpw";  // typed in this run
     EXPECT_TRUE(SaveAll(config, s).empty());
     ASSERT_TRUE(SaveSocks(config, s));
-    const std::string text = ReadFile(ini);
+    std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("host=ASERVER:irc.a:6667:hostpw\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("sv0=ASERVER:irc.a:6667:hostpwGROUP:g\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Password=sockspw\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("sv1=BSERVER:irc.b:6667\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("newpw"), std::string::npos) << text;
+
+    // Changed, or held by the store now: out of the file.
+    s.socks.password = "changed";
+    s.clearPasswords.erase(ServerSecretKey(s.servers.current));
+    s.clearPasswords.erase(ServerSecretKey(ParseServerEntry(s.servers.entries[0].text)));
+    EXPECT_TRUE(SaveAll(config, s).empty());
+    ASSERT_TRUE(SaveSocks(config, s));
+    text = ReadFile(ini);
     EXPECT_EQ(text.find("hostpw"), std::string::npos) << text;
-    EXPECT_EQ(text.find("sockspw"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Password="), std::string::npos) << text;
+    EXPECT_EQ(text.find("changed"), std::string::npos) << text;
     EXPECT_NE(text.find("sv0=ASERVER:irc.a:6667GROUP:g\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("sv1=BSERVER:irc.b:6667\n"), std::string::npos) << text;  // untouched byte for byte
     EXPECT_EQ(s.servers.current.password, "hostpw");  // still known for this run, for the vault
     const SecretMap vault = CollectSecrets(s);
     EXPECT_EQ(vault.at(ServerSecretKey(s.servers.current)), "hostpw");
-    EXPECT_EQ(vault.at(ServerSecretKey(ParseServerEntry(s.servers.entries[0].text))), "hostpw");
-    EXPECT_EQ(vault.at(std::string(kSocksSecretKey)), "sockspw");
-    EXPECT_EQ(vault.size(), 3u);
+    EXPECT_EQ(vault.at(std::string(kSocksSecretKey)), "changed");
+    EXPECT_EQ(vault.size(), 4u);  // the current server, sv0 (its group makes it another key), sv1, SOCKS
 }
 
 TEST_F(SettingsTest, SaveAllRunsHooksInShutDownOrder) {
