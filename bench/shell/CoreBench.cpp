@@ -104,6 +104,18 @@ static void BM_TypedLinesSaidIntoAChannel(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedLinesSaidIntoAChannel);
 
+// Commands through the program's own interpreter host: each asks whether the
+// command has a help page of the user's, with a base directory of 200 files.
+static void BM_TypedCommands(benchmark::State& state) {
+    Bench b;
+    for (int i = 0; i < 200; ++i) std::ofstream(b.sim.BaseDirectory() + "log" + std::to_string(i) + ".txt") << "x";
+    b.Register();
+    const WindowId channel = b.core->Windows().FindWindowByName("#bench")->id;
+    for (auto _ : state) b.core->TypeLine(channel, "/inc -q %count", false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypedCommands);
+
 std::string LargeSettings(int entries) {
     std::string ini(kIdentity);
     ini += "[Servers]\n";

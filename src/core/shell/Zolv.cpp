@@ -811,18 +811,15 @@ void Zolv::RunMenuCommand(int command) {
 
 std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     std::vector<MenuItem> items;
-    std::error_code ec;
     std::vector<std::string> files;
     // Help pages of the user's own sit in the base directory beside the
-    // settings; the program's own help is not among them.
-    for (const auto& entry : std::filesystem::directory_iterator(settings.baseDirectory, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(ec) || name.size() < 6) continue;
-        if (!EqualsNoCase(std::string_view(name).substr(name.size() - 5), ".html")) continue;
+    // settings; the program's own help is not among them. The listing is
+    // in LessNoCase order already.
+    for (const auto& [name, path] : BaseDirectoryFiles()) {
+        if (name.size() < 6 || !EqualsNoCase(std::string_view(name).substr(name.size() - 5), ".html")) continue;
         if (EqualsNoCase(name, "zolv.html")) continue;
         files.push_back(name);
     }
-    std::sort(files.begin(), files.end(), LessNoCase{});
     int command = kCmdHelpFirst;
     for (const std::string& name : files) {
         if (command >= kCmdHelpFirst + 20) break;
@@ -833,7 +830,7 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     if (!items.empty()) items.push_back({0, {}});
     bool any = false;
     for (std::string_view extra : {"readme.txt", "versions.txt"}) {
-        if (std::filesystem::is_regular_file(settings.baseDirectory + std::string(extra), ec)) {
+        if (!FindUserHelpFile(extra).empty()) {
             items.push_back({command++, std::string(extra)});
             any = true;
         }
@@ -842,14 +839,28 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     return items;
 }
 
+const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
+    if (ec) {
+        baseFiles = {};
+        return baseFiles.files;
+    }
+    if (baseFiles.read && stamp == baseFiles.stamp) return baseFiles.files;
+    baseFiles = {true, stamp, {}};
+    for (const auto& entry : std::filesystem::directory_iterator(settings.baseDirectory, ec)) {
+        std::error_code kind;
+        if (entry.is_regular_file(kind))
+            baseFiles.files.emplace(entry.path().filename().string(), entry.path().string());
+    }
+    return baseFiles.files;
+}
+
 std::string Zolv::FindUserHelpFile(std::string_view name) const {
     if (name.empty() || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return {};
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(settings.baseDirectory, ec)) {
-        if (EqualsNoCase(entry.path().filename().string(), name) && entry.is_regular_file(ec))
-            return entry.path().string();
-    }
-    return {};
+    const auto& files = BaseDirectoryFiles();
+    auto it = files.find(std::string(name));
+    return it == files.end() ? std::string{} : it->second;
 }
 
 void Zolv::FrameActivated(bool active) {

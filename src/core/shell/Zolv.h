@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -179,6 +181,9 @@ private:
     // A file of the base directory by its name in any case; empty when none
     // is there (a name with a path separator never matches).
     std::string FindUserHelpFile(std::string_view name) const;
+    // The names of the base directory's files, read again only when the
+    // directory changed: every command asks for its help page.
+    const std::map<std::string, std::string, LessNoCase>& BaseDirectoryFiles() const;
 
     Platform platform;
     StartupOptions startup;
@@ -211,6 +216,13 @@ private:
     bool toldNoStore = false;
     bool connectAfterVault = false;  // start-up waits for the answer, a few seconds at most
     TimerId vaultTimer;
+
+    struct DirectoryListing {
+        bool read = false;
+        std::filesystem::file_time_type stamp;
+        std::map<std::string, std::string, LessNoCase> files;  // name -> full path
+    };
+    mutable DirectoryListing baseFiles;
 
     TimerId tickTimer;
     bool inTick = false;
