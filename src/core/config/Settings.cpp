@@ -240,9 +240,7 @@ std::string LineSeparatorForFile(std::string_view separator) {
 std::string EntryForFile(std::string_view text, const Settings& s) {
     const ServerEntry entry = ParseServerEntry(text);
     if (entry.password.empty()) return std::string(text);
-    if (auto it = s.clearPasswords.find(ServerSecretKey(entry));
-        it != s.clearPasswords.end() && it->second == entry.password)
-        return std::string(text);
+    if (HeldInTheClear(s, ServerSecretKey(entry), entry.password)) return std::string(text);
     return FormatServerEntryWithoutPassword(entry);
 }
 
@@ -274,6 +272,11 @@ Settings::Settings() {
 }
 
 Settings DefaultSettings() { return Settings(); }
+
+bool HeldInTheClear(const Settings& s, std::string_view key, std::string_view password) {
+    auto it = s.clearPasswords.find(key);
+    return it != s.clearPasswords.end() && it->second == password;
+}
 
 std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks& hooks) {
     std::vector<Error> errors;
@@ -495,8 +498,7 @@ Result<Ok> SaveSocks(ConfigFile& config, const Settings& s) {
         Put(out, config, "Socks", "HostName", s.socks.hostName);
         Put(out, config, "Socks", "Port", std::to_string(s.socks.port));
         Put(out, config, "Socks", "UserID", s.socks.userId);
-        if (auto it = s.clearPasswords.find(kSocksSecretKey);
-            it != s.clearPasswords.end() && it->second == s.socks.password && !s.socks.password.empty())
+        if (!s.socks.password.empty() && HeldInTheClear(s, kSocksSecretKey, s.socks.password))
             Put(out, config, "Socks", "Password", s.socks.password);
     });
 }

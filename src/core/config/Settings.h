@@ -167,6 +167,10 @@ struct Settings {
     bool IdentServerOn() const { return identActive && !identUserId.empty(); }
 };
 
+// Whether `password` under `key` is one the file held in the clear and
+// still holds unchanged (it is then written back as it was).
+bool HeldInTheClear(const Settings& settings, std::string_view key, std::string_view password);
+
 // The option vectors with every position at its default.
 Settings DefaultSettings();
 

@@ -529,10 +529,7 @@ void Zolv::WriteSecrets() {
     if (vaultState == VaultState::NoStore) {
         // Clear passwords of the file stay in it; only the others are lost.
         SecretMap fresh = CollectSecrets(settings);
-        std::erase_if(fresh, [&](const auto& entry) {
-            auto it = settings.clearPasswords.find(entry.first);
-            return it != settings.clearPasswords.end() && it->second == entry.second;
-        });
+        std::erase_if(fresh, [&](const auto& entry) { return HeldInTheClear(settings, entry.first, entry.second); });
         if (!toldNoStore && !fresh.empty()) {
             toldNoStore = true;
             PrintStatus("*** No desktop key store runs: passwords are kept for this session only", 3);
