@@ -123,36 +123,41 @@ private slots:
         CheckWrappedLineFits("another font");
     }
 
+    // The bottom line's ink lies wholly inside the text area, above the
+    // input line, and a clear margin of background precedes the text: in a
+    // normal and in a maximised child, as the frame shows them.
     void bottomLineIsWholeAndTheLeftMarginShows() {
         Print("gjpqy_ descenders at the bottom");
-        const QImage text = Painted();
-        ChildView& view = View();
-        const int lineHeight = view.Metrics().Height() + 1;
-        // The rows of the bottom line's ink: all of it lies in the text area,
-        // clear of the input line, with the background row the core leaves
-        // below every line.
-        int lowest = -1;
-        int leftmost = text.width();
-        for (int y = 0; y < text.height(); ++y)
-            for (int x = 0; x < text.width(); ++x)
-                if (Ink(text.pixelColor(x, y))) {
-                    lowest = std::max(lowest, y);
-                    leftmost = std::min(leftmost, x);
-                }
-        QVERIFY(lowest >= 0);
-        QVERIFY2(lowest <= text.height() - 2,
-                 qPrintable(QString("ink down to row %1 of %2").arg(lowest).arg(text.height())));
-        QVERIFY(lowest > text.height() - lineHeight);
-        // The text area ends where the input line starts.
-        const QRect input = view.InputWidget()->geometry();
-        QCOMPARE(view.Text()->geometry().bottom() + 1, input.top());
-        // The margin: a clear strip of background between the window's edge
-        // and the first ink, seen in the whole child, frame included.
-        QVERIFY2(leftmost >= kTextLeftMargin, qPrintable(QString("ink at x = %1").arg(leftmost)));
-        const QImage whole = ui->Host(channel)->grab().toImage();
-        const QPoint origin = view.Text()->mapTo(ui->Host(channel), QPoint(0, 0));
-        for (int x = origin.x(); x < origin.x() + leftmost; ++x)
-            QCOMPARE(whole.pixelColor(x, origin.y() + text.height() - lineHeight / 2), QColor(Qt::white));
+        for (const bool maximised : {false, true}) {
+            const char* state = maximised ? "maximised" : "normal";
+            if (maximised) ui->Host(channel)->showMaximized();
+            const QImage text = Painted();
+            ChildView& view = View();
+            const int lineHeight = view.Metrics().Height() + 1;
+            int lowest = -1;
+            int leftmost = text.width();
+            for (int y = 0; y < text.height(); ++y)
+                for (int x = 0; x < text.width(); ++x)
+                    if (Ink(text.pixelColor(x, y))) {
+                        lowest = std::max(lowest, y);
+                        leftmost = std::min(leftmost, x);
+                    }
+            QVERIFY2(lowest >= 0, state);
+            // The core leaves one row of background below every line.
+            QVERIFY2(lowest <= text.height() - 2,
+                     qPrintable(QString("%1: ink down to row %2 of %3").arg(state).arg(lowest).arg(text.height())));
+            QVERIFY2(lowest > text.height() - lineHeight, state);
+            QCOMPARE(view.Text()->geometry().bottom() + 1, view.InputWidget()->geometry().top());
+            QVERIFY2(leftmost >= kTextLeftMargin, qPrintable(QString("%1: ink at x = %2").arg(state).arg(leftmost)));
+            // The text area's left edge is inside what the frame shows, so
+            // the margin is seen.
+            const QWidget* viewport = ui->Frame().Area()->viewport();
+            const QPoint origin = view.Text()->mapTo(&ui->Frame(), QPoint(0, 0));
+            QVERIFY2(origin.x() >= viewport->mapTo(&ui->Frame(), QPoint(0, 0)).x(), state);
+            const QImage frame = ui->Frame().grab().toImage();
+            for (int x = origin.x(); x < origin.x() + leftmost; ++x)
+                QCOMPARE(frame.pixelColor(x, origin.y() + text.height() - lineHeight / 2), QColor(Qt::white));
+        }
     }
 };
 
