@@ -139,6 +139,14 @@ class Display:
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.5)
 
+    def size_active(self, size):
+        # Both programs get a window of the same size, so each shows as many
+        # lines and wraps them alike.
+        width, height = size.split("x")
+        subprocess.run(["xdotool", "getactivewindow", "windowsize", width, height], env=self.env, check=False,
+                       timeout=30)
+        time.sleep(0.5)
+
     def type_ready(self):
         subprocess.run(["xdotool", "type", "--delay", "20", READY.decode()], env=self.env, check=False, timeout=30)
         subprocess.run(["xdotool", "key", "Return"], env=self.env, check=False, timeout=30)
@@ -161,7 +169,14 @@ def command_for(program, home, port, gui):
         with open(os.path.join(cfg, "hexchat.conf"), "w") as f:
             f.write("irc_nick1 = flooder\nirc_nick2 = flooder_\nirc_nick3 = flooder__\nirc_user_name = flood\n"
                     "irc_real_name = Flood\ngui_join_dialog = 0\ngui_slist_skip = 1\n")
-        return program + ["--cfgdir", cfg, f"irc://{LOOPBACK}:{port}/{CHANNEL}"]
+        command = program + ["--cfgdir", cfg, f"irc://{LOOPBACK}:{port}/{CHANNEL}"]
+        if os.geteuid() == 0 and shutil.which("setpriv"):
+            # Run as root it stops at a warning box; as nobody it goes on.
+            for top, dirs, files in os.walk(home):
+                for entry in [top] + [os.path.join(top, e) for e in dirs + files]:
+                    os.chown(entry, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        return command
     ini = os.path.join(home, "zolv.ini")
     with open(ini, "w") as f:
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
@@ -193,6 +208,7 @@ def run_once(program, args, display, shot_path):
             joined.wait(60)
             if "error" not in result:
                 time.sleep(1.5)  # the channel window opens and settles
+                display.size_active(args.window)
                 display.type_ready()
         thread.join(900)
         if display and shot_path and "seconds" in result:
@@ -218,6 +234,7 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--compare", help="a second program to measure in the same run, alternating")
     parser.add_argument("--size", default="1280x800", help="the Xvfb screen")
+    parser.add_argument("--window", default="1066x620", help="the size given to the program's window")
     parser.add_argument("--shots", help="a folder for a picture of the screen after each GUI flood")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
