@@ -3,11 +3,16 @@
 // left margin show whole, formatting codes are drawn and copied as text.
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
+#include <map>
 
 #include "ChildView.h"
 #include "FrameWindow.h"
@@ -17,6 +22,7 @@
 #include "QtUi.h"
 #include "shell/Zolv.h"
 #include "ui/TextLayout.h"
+#include "ui/WindowOptions.h"
 
 using namespace zolv;
 
@@ -32,6 +38,26 @@ std::string Numbers() {
     }
     return text;
 }
+
+// Counts the paints of the widgets it watches.
+class PaintCounter final : public QObject {
+public:
+    std::map<QObject*, int> paints;
+    std::map<QObject*, QRegion> painted;
+    void Watch(QObject* widget) {
+        paints[widget] = 0;
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 
 bool Ink(QColor c) { return c.red() < 0xC0 || c.green() < 0xC0 || c.blue() < 0xC0; }
 
@@ -158,6 +184,51 @@ private slots:
             for (int x = origin.x(); x < origin.x() + leftmost; ++x)
                 QCOMPARE(frame.pixelColor(x, origin.y() + text.height() - lineHeight / 2), QColor(Qt::white));
         }
+    }
+
+    // A flood prints many lines in every turn of the loop and many turns in
+    // every frame: the text area and the scroll bar are painted at most once
+    // a frame, the nick list and the window's frame and title not at all.
+    void floodRepaintsOnlyTheTextAndTheScrollBarOncePerFrame() {
+        // A buffer that does not fill: the scroll range grows with every line.
+        core->GetSettings().options4[kOpt4BufferLines] = kMaxBufferLines;
+        for (int i = 0; i < 10; ++i) Print("before the flood");
+        Painted();
+        QTest::qWait(100);
+        ChildView& view = View();
+        PaintCounter counter;
+        counter.Watch(view.Text());
+        counter.Watch(view.ScrollBar());
+        counter.Watch(view.List()->viewport());
+        counter.Watch(ui->Host(channel));
+        counter.Watch(&view);
+        QElapsedTimer clock;
+        clock.start();
+        int turns = 0;
+        for (int line = 0; clock.elapsed() < 250; ++turns) {
+            for (int i = 0; i < 20; ++i) Print("<op> line " + std::to_string(line++) + " of the flood");
+            QCoreApplication::processEvents();
+        }
+        const qint64 elapsed = clock.elapsed();
+        QTest::qWait(50);
+        const int frames = int((elapsed + 50) / FrameThrottle::kFrameMs) + 2;
+        QVERIFY2(turns > 2 * frames, qPrintable(QString("only %1 turns").arg(turns)));
+        QVERIFY(counter.paints[view.Text()] > 0);
+        QVERIFY2(counter.paints[view.Text()] <= frames, qPrintable(QString::number(counter.paints[view.Text()])));
+        QVERIFY2(
+            counter.paints[view.ScrollBar()] <= frames,
+            qPrintable(QString("%1 scroll bar paints in %2 frames").arg(counter.paints[view.ScrollBar()]).arg(frames)));
+        QCOMPARE(counter.paints[view.List()->viewport()], 0);
+        // What lies behind the scroll bar is painted with it when it
+        // changes, never the window's frame or title bar.
+        QVERIFY(counter.paints[ui->Host(channel)] <= counter.paints[view.ScrollBar()]);
+        const QRect client(view.mapTo(ui->Host(channel), QPoint(0, 0)), view.size());
+        QVERIFY(client.contains(counter.painted[ui->Host(channel)].boundingRect()) ||
+                counter.painted[ui->Host(channel)].isEmpty());
+        // The flood's end is what the bar shows.
+        const WindowRecord& record = *core->Windows().FindWindowRecord(channel);
+        QCOMPARE(view.ScrollBar()->maximum(), record.scrollMax);
+        QCOMPARE(view.ScrollBar()->value(), record.scrollPos);
     }
 };
 
