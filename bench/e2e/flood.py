@@ -77,9 +77,10 @@ def serve(listener, lines, result, joined, wait_join, wait_ready):
         payload = b"".join(
             b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
             for i in range(lines))
+        # The timeout bounds all of sendall: a slow client needs minutes.
+        conn.settimeout(900)
         start = time.perf_counter()
         conn.sendall(payload + b"PING :flood-done\r\n")
-        conn.settimeout(600)
         while True:
             line = next_line("before answering the PING")
             if b"PONG" in line.upper() and b"flood-done" in line:
