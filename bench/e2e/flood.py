@@ -17,7 +17,7 @@ arrives on #flood does the flood begin, so the channel window is the active
 window, in front, with its input line focused, without any click.
 
 A Zolv program is started with its own settings file, -s pointing here and
-(with --gui) -j #flood; the program given to --compare (HexChat) with its own
+(with --gui) -j#flood; the program given to --compare (HexChat) with its own
 configuration folder and an irc:// address. With --compare the runs
 alternate between the two programs and both rates are printed, with the
 medians. --shots DIR keeps a picture of the screen after each GUI flood.
@@ -183,7 +183,7 @@ def command_for(program, home, port, gui):
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
                 "[Options]\noptions3=0,0\n")
     command = program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"]
-    return command + ["-j", CHANNEL] if gui else command
+    return command + [f"-j{CHANNEL}"] if gui else command
 
 
 def run_once(program, args, display, shot_path):
