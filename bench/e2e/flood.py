@@ -245,14 +245,18 @@ def main():
     if args.offscreen:
         args.gui = False  # no display: the GUI's window is not checked
     programs = [program] + ([args.compare.split()] if args.compare else [])
+    names = [os.path.basename(p[0]) for p in programs]
+    if len(set(names)) < len(names):
+        names = [p[0] for p in programs]  # two builds of one program
     rates = {i: [] for i in range(len(programs))}
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     for run in range(args.runs):
         for i, prog in enumerate(programs):
             display = Display(args.size) if args.gui else None
-            name = os.path.basename(prog[0])
-            shot = os.path.join(args.shots, f"{name}-{args.lines}-{run + 1}.png") if args.shots else None
+            name = names[i]
+            shot = (os.path.join(args.shots, f"{i + 1}-{os.path.basename(prog[0])}-{args.lines}-{run + 1}.png")
+                    if args.shots else None)
             try:
                 rate = run_once(prog, args, display, shot)
             except RuntimeError as error:
@@ -264,11 +268,10 @@ def main():
             rates[i].append(rate)
             print(f"{name} run {run + 1}: {args.lines} lines: {rate:,.0f} lines/s", flush=True)
     medians = [statistics.median(rates[i]) for i in range(len(programs))]
-    for i, prog in enumerate(programs):
-        print(f"{os.path.basename(prog[0])}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
+    for i in range(len(programs)):
+        print(f"{names[i]}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
     if len(programs) > 1:
-        print(f"ratio {os.path.basename(programs[0][0])} / {os.path.basename(programs[1][0])}: "
-              f"{medians[0] / medians[1]:.2f}")
+        print(f"ratio {names[0]} / {names[1]}: {medians[0] / medians[1]:.2f}")
     return 0
 
 
