@@ -314,6 +314,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
+      ctcp(platform.clock, settings, *adapters, protocolServer),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -335,6 +336,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    WireCtcp();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     dispatcher.SetHooks(std::move(protocolHooks));
@@ -396,6 +398,18 @@ void Zolv::WireConnection() {
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
 }
 
+void Zolv::WireCtcp() {
+    ProtocolParts parts;
+    parts.ctcp = &ctcp;
+    dispatcher.SetParts(parts);
+    ctcp.SetRemote([this] { return &dispatcher.Remote(); });
+    CtcpHooks hooks;
+    hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
+    hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    ctcp.SetHooks(std::move(hooks));
+    RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
+}
+
 ChannelState* Zolv::Channel(WindowId window) {
     const auto it = channels.find(window);
     return it == channels.end() ? nullptr : it->second.get();
@@ -430,6 +444,7 @@ bool Zolv::IdentityComplete() const {
 void Zolv::Start() {
     if (started) return;
     started = true;
+    startTime = platform.clock.Now();
 
     LoadHooks load;
     load.nickFromCommandLine = !startup.nick.empty();
