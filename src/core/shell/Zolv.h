@@ -20,6 +20,7 @@
 #include "net/ServerConnection.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
@@ -104,6 +105,7 @@ public:
     Dispatcher& GetDispatcher() { return dispatcher; }
     // The CTCP handler; DCC hands it its entry with SetDcc.
     CtcpRequests& Ctcp() { return ctcp; }
+    NotifyWatch& Notify() { return notify; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -200,6 +202,7 @@ private:
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
     CtcpRequests ctcp;
+    NotifyWatch notify;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
