@@ -273,6 +273,25 @@ Settings::Settings() {
 
 Settings DefaultSettings() { return Settings(); }
 
+bool OptionOn(const Settings& s, int vector, std::size_t position) {
+    auto at = [position](const auto& list) { return position < list.size() && list[position] != 0; };
+    switch (vector) {
+        case 1:
+            return at(s.options);
+        case 2:
+            return at(s.options2);
+        case 3:
+            return at(s.options3);
+        case 4:
+            return at(s.options4);
+        case 5:
+            return at(s.options5);
+        case 6:
+            return at(s.options6);
+    }
+    return false;
+}
+
 bool HeldInTheClear(const Settings& s, std::string_view key, std::string_view password) {
     auto it = s.clearPasswords.find(key);
     return it != s.clearPasswords.end() && it->second == password;

@@ -54,23 +54,7 @@ void Dispatcher::SetParts(ProtocolParts given) {
     parts.notify = given.notify ? given.notify : &nullNotify;
 }
 
-bool Dispatcher::Option(int vector, std::size_t position) const {
-    switch (vector) {
-        case 1:
-            return position < settings.options.size() && settings.options[position] != 0;
-        case 2:
-            return position < settings.options2.size() && settings.options2[position] != 0;
-        case 3:
-            return position < settings.options3.size() && settings.options3[position] != 0;
-        case 4:
-            return position < settings.options4.size() && settings.options4[position] != 0;
-        case 5:
-            return position < settings.options5.size() && settings.options5[position] != 0;
-        case 6:
-            return position < settings.options6.size() && settings.options6[position] != 0;
-    }
-    return false;
-}
+bool Dispatcher::Option(int vector, std::size_t position) const { return OptionOn(settings, vector, position); }
 
 std::string Dispatcher::Stamp(std::string text) const {
     if (!TimestampOn()) return text;

@@ -314,6 +314,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
+      ctcp(platform.clock, settings, *adapters, protocolServer),
+      notify(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -335,6 +337,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    WireCtcp();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     dispatcher.SetHooks(std::move(protocolHooks));
@@ -367,6 +370,7 @@ void Zolv::WireConnection() {
     };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
+        notify.OnConnectStart();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
         std::vector<WindowId> open;
@@ -394,6 +398,32 @@ void Zolv::WireConnection() {
     };
     hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
+}
+
+void Zolv::WireCtcp() {
+    ProtocolParts parts;
+    parts.ctcp = &ctcp;
+    parts.notify = &notify;
+    dispatcher.SetParts(parts);
+    ctcp.SetRemote([this] { return &dispatcher.Remote(); });
+    CtcpHooks hooks;
+    hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
+    hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    ctcp.SetHooks(std::move(hooks));
+    RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
+
+    notify.SetRemote([this] { return &dispatcher.Remote(); });
+    NotifyHooks notifyHooks;
+    notifyHooks.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    notifyHooks.channelsListActive = [this] { return dispatcher.ChannelsListActive(); };
+    notifyHooks.onTop = [this](WindowId window) {
+        return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
+    };
+    notify.SetHooks(std::move(notifyHooks));
+    RegisterNotifyCommand(interpreter, notify);
+    ConnectionHooks& steps = connection.Hooks();
+    steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+    steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -430,6 +460,7 @@ bool Zolv::IdentityComplete() const {
 void Zolv::Start() {
     if (started) return;
     started = true;
+    startTime = platform.clock.Now();
 
     LoadHooks load;
     load.nickFromCommandLine = !startup.nick.empty();
@@ -438,6 +469,7 @@ void Zolv::Start() {
         settings.anick = startup.alternateNick;
     }
     std::vector<Error> problems = LoadSettings(config, settings, load);
+    notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
     if (startup.server && startup.server->find('.') == std::string::npos) {
@@ -598,7 +630,7 @@ void Zolv::OnSecondTick() {
         // Command timers come with /timer.
         connection.TickFloodCheck();
         TickOnlineTimer();
-        // The notify check comes with the notify list.
+        notify.OnSecondTick();
     }
     inTick = false;
 }
@@ -715,11 +747,13 @@ void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
 int Zolv::ListRowCount(WindowId id) const {
+    if (id && id == notify.Window()) return notify.RowCount();
     const auto it = channels.find(id);
     return it == channels.end() ? 0 : int(it->second->nicks.Size());
 }
 
 std::string Zolv::ListRowText(WindowId id, int row) const {
+    if (id && id == notify.Window()) return notify.RowText(row);
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
@@ -757,6 +791,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdNotifyList:
+            if (!connection.HasSocket() || !connection.Connected()) {
+                platform.ui.Beep();
+            } else if (notify.Window() && windows.ActiveWindow() == notify.Window()) {
+                notify.CloseNotifyWindow();
+            } else {
+                notify.ShowNotifyWindow();
+            }
             return;
         case kCmdPopups:
             dialog("popups");

@@ -18,7 +18,9 @@
 #include "config/Settings.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
+#include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
@@ -101,6 +103,9 @@ public:
     WindowList& Windows() { return windows; }
     ServerConnection& Connection() { return connection; }
     Dispatcher& GetDispatcher() { return dispatcher; }
+    // The CTCP handler; DCC hands it its entry with SetDcc.
+    CtcpRequests& Ctcp() { return ctcp; }
+    NotifyWatch& Notify() { return notify; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -155,6 +160,7 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireCtcp();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -195,6 +201,8 @@ private:
     ServerConnection connection;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
+    CtcpRequests ctcp;
+    NotifyWatch notify;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
@@ -230,6 +238,7 @@ private:
     int beepsLeft = 0;
     int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
+    std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list
     bool started = false;
