@@ -24,10 +24,6 @@ constexpr int kVaultWaitSeconds = 5;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
 
-std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
-    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(), HomeOf(env));
-}
-
 PrintAttributes AttributesOf(const PrintOptions& options) {
     PrintAttributes a;
     a.wrapColumns = options.wrapToWidth ? 0 : 85;
@@ -134,16 +130,21 @@ public:
     void RenameWindow(WindowId window, std::string_view name) override {
         WindowRecord* record = core.windows.FindWindowRecord(window);
         if (!record) return;
-        // The same cut as a window opened under that name.
-        record->name = std::string(name.substr(0, CutPoint(name, 255)));
+        core.windows.RenameWindow(window, name);
         core.platform.ui.SetTitle(window, record->name);
     }
     void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
     ChannelState* Channel(WindowId window) override { return core.Channel(window); }
     std::vector<WindowId> ChannelWindows() const override {
+        // From the channels alone, not every window (there may be thousands
+        // of queries); ids grow with opening, so sorting gives window order.
         std::vector<WindowId> out;
-        for (const WindowRecord& record : core.windows)
-            if (record.kind == WindowKind::Channel) out.push_back(record.id);
+        out.reserve(core.channels.size());
+        for (const auto& [id, state] : core.channels)
+            if (const WindowRecord* record = core.windows.FindWindowRecord(id);
+                record && record->kind == WindowKind::Channel)
+                out.push_back(id);
+        std::sort(out.begin(), out.end());
         return out;
     }
     void PrintText(WindowId window, std::string_view text, int colour, const PrintOptions& options) override {
@@ -925,6 +926,10 @@ bool Zolv::CloseFrame(CloseMode mode) {
     if (tickTimer) platform.timers.Stop(tickTimer);
     tickTimer = {};
 
+    // The connection goes before the windows, so QUIT is the last line the
+    // server gets: a channel closed after it parts nothing.
+    connection.CloseServerConnection();
+
     // Every child but the status window; a close may open or close others.
     for (int rounds = 0; rounds < 1000; ++rounds) {
         WindowId victim;
@@ -939,7 +944,6 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
-    connection.CloseServerConnection();
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -979,6 +983,8 @@ void Zolv::SaveEverything() {
     std::vector<Error> problems = SaveAll(config, settings, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    // The commit names one file; every other that failed waits here.
+    for (Error& problem : config.TakeProblems()) problems.push_back(std::move(problem));
     WriteSecrets();
     PrintProblems(problems);
 }

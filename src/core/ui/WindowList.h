@@ -27,6 +27,7 @@ struct Settings;
 // The fixed window names; the kind of every other window follows from its
 // name's first word or character.
 inline constexpr std::string_view kStatusWindowName = "Status Window";
+inline constexpr std::size_t kMaxWindowName = 255;  // bytes; longer names are cut
 inline constexpr std::string_view kChannelsListName = "Channels List";
 inline constexpr std::string_view kUrlListName = "URL List";
 inline constexpr std::string_view kFingerWindowName = "Finger Window";
@@ -223,6 +224,8 @@ public:
     const WindowRecord* FindWindowByName(std::string_view name) const;
     WindowRecord* FindWindowRecord(WindowId id);
     const WindowRecord* FindWindowRecord(WindowId id) const;
+    // A window's name changes (a query follows its nick); cut as OpenWindow cuts.
+    void RenameWindow(WindowId id, std::string_view name);
     // Whether the window may close; when it may, what belongs to it is ended,
     // its placement stored, the record freed and the child destroyed.
     bool QueryCloseWindow(WindowId id);
@@ -326,6 +329,9 @@ public:
     bool minimiseNextTransfer = false;  // the next transfer window opens minimised
 
 private:
+    void IndexName(WindowRecord& window);
+    void UnindexName(WindowRecord& window);
+
     struct Selection {
         WindowId window;
         std::optional<TextPosition> anchor;
@@ -357,6 +363,9 @@ private:
 
     std::vector<std::unique_ptr<WindowRecord>> records;
     std::unordered_map<WindowId, WindowRecord*> byId;
+    // Every open record under its name ignoring case, oldest first: many
+    // senders mean many query windows, and each line looks one up.
+    std::unordered_map<std::string, std::vector<WindowRecord*>, HashNoCase, EqualNoCase> byName;
     std::vector<WindowId> activationOrder;  // most recently active last
     std::uint64_t lastId = 0;
     WindowId statusWindow;
