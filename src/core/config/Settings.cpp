@@ -361,6 +361,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.lineSeparator = LineSeparatorFromFile(config.Read("Text", "linesep", "-", 30));
     s.fingerReply = config.Read("Text", "finger", "", 256);
     s.quitMessage = config.Read("Text", "quit", "", 256);
+    s.showFormatCodes = !EqualsNoCase(config.Read("Text", "formatcodes", "on"), "off");
 
     // 12
     s.fileServerWarning = !EqualsNoCase(config.Read("FileServer", "Warning", "On"), "Off");
@@ -468,6 +469,7 @@ Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& s) {
         Put(out, config, "Text", "linesep", LineSeparatorForFile(s.lineSeparator));
         Put(out, config, "Text", "finger", s.fingerReply);
         Put(out, config, "Text", "quit", s.quitMessage);
+        Put(out, config, "Text", "formatcodes", s.showFormatCodes ? "on" : "off");
         ResolveScriptFiles(config, s.files);
         out.Take(config.DeleteSection("Files"));
         for (const auto& f : kScriptFiles) Put(out, config, "Files", f.key, s.files.*f.field);

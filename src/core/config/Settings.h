@@ -125,6 +125,9 @@ struct Settings {
     std::string lineSeparator = "-";  // "" for none
     std::string fingerReply;          // [Text] finger
     std::string quitMessage;          // [Text] quit
+    // [Text] formatcodes: bold, colours and the other formatting codes of
+    // received text are shown; off, they are dropped from the text.
+    bool showFormatCodes = true;
 
     bool fileServerWarning = true;  // [FileServer] Warning
 

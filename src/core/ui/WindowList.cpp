@@ -630,8 +630,12 @@ int WindowList::InputLineHeight(const WindowRecord& window) const {
 
 Rect WindowList::GetTextArea(const WindowRecord& window) const {
     Size client = platform.ui.ClientSize(window.id);
+    // A window behind a maximised one will be maximised too when it comes
+    // up. The maximised window itself knows its own client size, which is
+    // not the frame's: the front end keeps room for its input line in it.
     if (const WindowRecord* active = FindWindowRecord(activeWindow);
-        active && !window.onDesktop && platform.ui.GetShowState(active->id) == ShowState::Maximised)
+        active && active != &window && !window.onDesktop &&
+        platform.ui.GetShowState(active->id) == ShowState::Maximised)
         client = platform.ui.FrameClientSize();
     Rect area;
     area.bottom = client.height;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/Colours.h"
+#include "ui/Formatting.h"
 #include "ui/InputHistory.h"
 #include "ui/TextBuffer.h"
 #include "ui/TextLayout.h"
@@ -349,6 +350,9 @@ private:
     int BottomIndex(const WindowRecord& window) const;  // 0-based index of the bottom line in view, or -1
     bool Minimised(const WindowRecord& window) const;
     void BringLinesUpToDate(WindowRecord& window);
+    // A display line holding formatting codes, in its styles, at row `y`.
+    void PaintStyledLine(const WindowRecord& window, std::size_t index, TextStyle style, int y, Rect clip,
+                         Canvas& canvas) const;
     void Redraw(const WindowRecord& window);
     void OutOfMemory();
 
