@@ -12,7 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/ChannelCommands.h"
 #include "commands/Messaging.h"
+#include "commands/Play.h"
+#include "commands/Timers.h"
+#include "commands/UtilityCommands.h"
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
@@ -25,6 +29,7 @@
 #include "script/Popups.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
+#include "ui/Logging.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -104,6 +109,9 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Logging& Logs() { return logging; }
+    CommandTimers& TimerList() { return timers; }
+    PlayQueue& PlayList() { return play; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -120,6 +128,7 @@ public:
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
     void StartBeepSequence(int count);
+    void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
     // CoreLink.
@@ -200,6 +209,11 @@ private:
     Popups popups;
     Messaging messaging;
     SetupDialogModel setup;
+    Logging logging;
+    CommandTimers timers;
+    ChannelCommands channelCommands;
+    UtilityCommands utilityCommands;
+    PlayQueue play;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -228,7 +242,6 @@ private:
     bool inTick = false;
     TimerId beepTimer;
     int beepsLeft = 0;
-    int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list

@@ -341,6 +341,7 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
         }
     }
     UpdateScrollRange(window, true);
+    outputHooks->WindowOpened(id);
     return id;
 }
 
