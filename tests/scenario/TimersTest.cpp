@@ -118,15 +118,15 @@ TEST(Timers, OwnCommandHaltsOrReplacesIt) {
 }
 
 TEST(Timers, CarryTheCallersParametersAndFallBackToStatus) {
-    Scenario s(std::string(kIdentity));
+    Scenario s;
     s.Register();
     s.Recv(":alice!a@h JOIN :#zolv");
     s.core->Interpreter().RunCommandLine(s.core->Windows().FindWindowByName("#zolv")->id,
-                                         "/timer 1 1 /quote PRIVMSG $1 :$2", RunMode::Script, "bob hello");
+                                         "/timer 1 1 /quote PRIVMSG $1 $2", RunMode::Script, "bob hello");
     ASSERT_EQ(s.core->TimerList().Active().size(), 1u);
-    EXPECT_EQ(s.core->TimerList().Active()[0]->command, "/quote PRIVMSG bob :hello:$:bob hello");
+    EXPECT_EQ(s.core->TimerList().Active()[0]->command, "/quote PRIVMSG bob hello:$:bob hello");
     s.Advance(seconds(1));
-    EXPECT_TRUE(s.Sent("PRIVMSG bob :hello"));
+    EXPECT_TRUE(s.Sent("PRIVMSG bob hello"));
 
     s.Type("#zolv", "/timer 1 2 /echo after close");
     s.Recv(":alice!a@h PART #zolv");

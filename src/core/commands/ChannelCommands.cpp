@@ -1,12 +1,14 @@
 // ChannelCommands.cpp: the channel, mode and server commands, with timed unbans and address requests.
 #include "commands/ChannelCommands.h"
 
+#include "commands/CommandWords.h"
+
 #include <algorithm>
-#include <charconv>
 
 #include "config/Settings.h"
 #include "protocol/ProtocolWindows.h"
 #include "protocol/ServerMessage.h"
+#include "remote/AddressMask.h"
 #include "ui/WindowList.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
@@ -47,21 +49,6 @@ constexpr std::size_t kOpt5ListMaximum = 6;    // options5
 
 bool IsChannelName(std::string_view name) { return !name.empty() && (name.front() == '#' || name.front() == '&'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-long long LeadingNumber(std::string_view text) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-    long long value = 0;
-    while (pos < text.size() && IsDigit(text[pos]))
-        value = std::min<long long>(value * 10 + (text[pos++] - '0'), 1'000'000'000);
-    return negative ? -value : value;
-}
-
-std::string Number(long long value) {
-    char buffer[24];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 }  // namespace
 
@@ -162,7 +149,7 @@ int ChannelCommands::CloseMsgCommand(const CommandCall& call) {
 }
 
 void ChannelCommands::SetBan(WindowId channel, std::string_view address, int type, int unbanSeconds) {
-    const std::optional<std::string> mask = host.BuildMask(address, type);
+    const std::optional<std::string> mask = BuildMask(address, type);
     if (!mask) return;
     const std::string name = host.WindowName(channel);
     host.SendServerLine("MODE " + name + " +b " + *mask + "\n", false);
@@ -179,7 +166,7 @@ int ChannelCommands::BanCommand(const CommandCall& call) {
     int unbanSeconds = 0;
     if (StartsWithNoCase(call.Word(1), "-u")) {
         const std::string_view number = call.Word(1).substr(2);
-        unbanSeconds = number.empty() ? kDefaultUnbanSeconds : static_cast<int>(LeadingNumber(number));
+        unbanSeconds = number.empty() ? kDefaultUnbanSeconds : static_cast<int>(WordNumber(number));
         unbanSeconds = std::max(unbanSeconds, kMinimumUnbanSeconds);
         at = 2;
     }
@@ -245,7 +232,7 @@ int ChannelCommands::PopCommand(const CommandCall& call) {
         return kRunStopped;
     };
     if (call.Count() < 3 || !IsDigit(call.Word(1).front())) return invalid();
-    int delay = static_cast<int>(std::clamp<long long>(LeadingNumber(call.Word(1)), -1, 15));
+    int delay = static_cast<int>(std::clamp<long long>(WordNumber(call.Word(1)), -1, 15));
     if (delay < 0) delay = 1;
     WindowId channel = call.window;
     std::string_view nick = call.Word(2);
@@ -284,7 +271,7 @@ int ChannelCommands::ChannelCommand(const CommandCall& call) {
         return kRunStopped;
     }
     if (infoCountdown > 0) {
-        Say(call.window, "*** Waiting " + Number(infoCountdown) + "s for reply to previous request...",
+        Say(call.window, "*** Waiting " + NumberText(infoCountdown) + "s for reply to previous request...",
             kColourEventText);
         host.Beep();
         return kRunStopped;
@@ -313,7 +300,7 @@ int ChannelCommands::ListCommand(const CommandCall& call) {
         const std::string_view word = call.Word(i);
         if ((EqualsNoCase(word, "-min") || EqualsNoCase(word, "-max")) && i + 1 < call.Count()) {
             const auto value =
-                static_cast<std::int32_t>(std::clamp<long long>(LeadingNumber(call.Word(++i)), -32768, 32767));
+                static_cast<std::int32_t>(std::clamp<long long>(WordNumber(call.Word(++i)), -32768, 32767));
             (EqualsNoCase(word, "-min") ? minimum : maximum) = value;
             continue;
         }
@@ -329,8 +316,8 @@ int ChannelCommands::ListCommand(const CommandCall& call) {
     std::string line = "LIST\n";
     if (FindNoCase(host.ServerName(), "undernet") != std::string::npos ||
         FindNoCase(settings.servers.current.host, "undernet") != std::string::npos) {
-        line = minimum > 0 ? "LIST >" + Number(minimum - 1) + ",<" + Number(maximum + 1) + "\n"
-                           : "LIST >0,<" + Number(maximum + 1) + "\n";
+        line = minimum > 0 ? "LIST >" + NumberText(minimum - 1) + ",<" + NumberText(maximum + 1) + "\n"
+                           : "LIST >0,<" + NumberText(maximum + 1) + "\n";
     }
     host.SendServerLine(line, false);
     return kRunCompleted;
@@ -364,14 +351,14 @@ int ChannelCommands::ServerCommand(const CommandCall& call) {
         ServerEntry entry;
         entry.host = std::string(word.substr(0, CutPoint(word, 99)));
         entry.description = entry.host;
-        const long long port = call.Word(2).empty() ? -1 : LeadingNumber(call.Word(2));
+        const long long port = call.Word(2).empty() ? -1 : WordNumber(call.Word(2));
         entry.port = port <= 0 || port > 65535 ? 6667 : static_cast<int>(port);
         entry.password = std::string(call.Word(3));
         servers.current = entry;
         servers.rotation.clear();
     } else if (!word.empty() &&
                (IsDigit(word.front()) || (word.front() == '-' && word.size() > 1 && IsDigit(word[1])))) {
-        const long long number = LeadingNumber(word);
+        const long long number = WordNumber(word);
         if (number <= 0) return fail(kTextServerFormat);
         if (number > 100000 || !servers.SelectByNumber(static_cast<int>(number))) return fail(kTextServerNumber);
         servers.rotation.clear();

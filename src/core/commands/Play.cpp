@@ -1,8 +1,9 @@
 // Play.cpp: the play queue: requests, their start, one line per tick of the play timer, their end.
 #include "commands/Play.h"
 
+#include "commands/CommandWords.h"
+
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -24,21 +25,6 @@ constexpr std::size_t kTextLimit = 255;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-long long LeadingNumber(std::string_view text) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-    long long value = 0;
-    while (pos < text.size() && IsDigit(text[pos]))
-        value = std::min<long long>(value * 10 + (text[pos++] - '0'), 1'000'000'000);
-    return negative ? -value : value;
-}
-
-std::string Number(long long value) {
-    char buffer[24];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
 bool IsNumberLine(std::string_view line) {
     if (line.empty()) return false;
     return std::all_of(line.begin(), line.end(), [](char c) { return IsDigit(c) || c == ' '; }) && IsDigit(line[0]);
@@ -48,7 +34,7 @@ bool IsNumberLine(std::string_view line) {
 long long SwitchNumber(std::string_view switches, std::size_t& i) {
     std::size_t end = i + 1;
     while (end < switches.size() && IsDigit(switches[end])) ++end;
-    const long long value = LeadingNumber(switches.substr(i + 1, end - i - 1));
+    const long long value = WordNumber(switches.substr(i + 1, end - i - 1));
     i = end - 1;
     return value;
 }
@@ -98,14 +84,14 @@ int PlayQueue::PlayCommand(const CommandCall& call) {
                     text = "* Random line from " + r->path + " to " + r->target;
                     break;
                 case PlayMode::OneLine:
-                    text = "* Line " + Number(r->line) + " from " + r->path + " to " + r->target;
+                    text = "* Line " + NumberText(r->line) + " from " + r->path + " to " + r->target;
                     break;
                 case PlayMode::Topic:
                     text = "* Topic " + r->topic + " from " + r->path + " to " + r->target;
                     break;
                 case PlayMode::WholeFile:
-                    text = "* " + r->path + " (" + Number(static_cast<long long>(r->played)) + "/" +
-                           Number(static_cast<long long>(r->size)) + ") to " + r->target;
+                    text = "* " + r->path + " (" + NumberText(static_cast<long long>(r->played)) + "/" +
+                           NumberText(static_cast<long long>(r->size)) + ") to " + r->target;
                     break;
             }
             Print(call.window, text, kColourEventText);
@@ -183,14 +169,14 @@ int PlayQueue::PlayCommand(const CommandCall& call) {
     }
     if (call.remote) {
         if (maxQueue >= 0 && static_cast<long long>(queue.size()) > maxQueue) {
-            Print(call.window, "* Play queue at max. size of " + Number(maxQueue), kColourInfo);
+            Print(call.window, "* Play queue at max. size of " + NumberText(maxQueue), kColourInfo);
             return kRunStopped;
         }
         if (maxPerTarget >= 0) {
             const auto same = std::count_if(queue.begin(), queue.end(),
                                             [&](const auto& r) { return EqualsNoCase(r->target, request->target); });
             if (same > maxPerTarget) {
-                Print(call.window, "* User exceeded play request limit of " + Number(maxPerTarget), kColourInfo);
+                Print(call.window, "* User exceeded play request limit of " + NumberText(maxPerTarget), kColourInfo);
                 return kRunStopped;
             }
         }
@@ -202,14 +188,14 @@ int PlayQueue::PlayCommand(const CommandCall& call) {
     }
     request->path = config.Expand(fileWord.substr(0, CutPoint(fileWord, kTextLimit)));
     const std::string_view delayWord = call.Word(at + 1);
-    const long long delay = delayWord.empty() ? -1 : LeadingNumber(delayWord);
+    const long long delay = delayWord.empty() ? -1 : WordNumber(delayWord);
     request->delayMs = delay < 0 ? kDefaultDelayMs : static_cast<int>(std::min<long long>(delay, 3'600'000));
     if (request->mode == PlayMode::OneLine && request->line <= 0) request->line = 1;
 
     if (!queue.empty()) {
         if (!now) {
             Print(call.window,
-                  "* Queued " + request->path + " to " + request->target + " with " + Number(request->delayMs) +
+                  "* Queued " + request->path + " to " + request->target + " with " + NumberText(request->delayMs) +
                       "ms delay",
                   kColourEventText);
             queue.push_back(std::move(request));
@@ -228,7 +214,7 @@ void PlayQueue::StartFront() {
     while (!queue.empty()) {
         PlayRequest& r = *queue.front();
         const WindowId shown = host.KindOf(r.window) == WindowKind::Unset ? host.StatusWindow() : r.window;
-        const std::string delayText = " with " + Number(r.delayMs) + "ms delay";
+        const std::string delayText = " with " + NumberText(r.delayMs) + "ms delay";
         if (r.paused) {
             r.paused = false;
             Print(shown, "* Resuming " + r.path + " to " + r.target + delayText, kColourInfo);
@@ -272,7 +258,7 @@ void PlayQueue::StartFront() {
                         if (lines[i].size() > 1) candidates.push_back(i);
                     long long count = static_cast<long long>(candidates.size());
                     // A count line of its own may say how many lines to draw from.
-                    if (counted) count = std::min<long long>(count, LeadingNumber(lines.front()));
+                    if (counted) count = std::min<long long>(count, WordNumber(lines.front()));
                     if (count > 0) r.single = lines[candidates[std::size_t(host.RandomInt(1, int(count)) - 1)]];
                 } else {
                     const std::size_t index = std::size_t(r.line) - 1 + (counted ? 1 : 0);

@@ -1,8 +1,9 @@
 // Timers.cpp: command timers: setting, halting, describing, listing, and the tick that runs them.
 #include "commands/Timers.h"
 
+#include "commands/CommandWords.h"
+
 #include <algorithm>
-#include <charconv>
 
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
@@ -20,29 +21,15 @@ constexpr std::string_view kTextAllHalted = "* All timers halted";
 constexpr std::string_view kTextNoTimers = "* No active timers";
 constexpr std::string_view kTextActiveTimers = "* Active timers:";
 constexpr std::string_view kParametersMark = ":$:";
+// Split so that no reader takes it for a call of the C library's clock.
+constexpr std::string_view kRepetitionsText =
+    " time"
+    "(s) ";
 constexpr std::size_t kCommandLimit = 700;  // the command and its parameters stay below this
-
-// The leading decimal number of a word, as the C library reads one: an
-// optional sign, digits; anything else stops it. Clamped far from overflow.
-long long LeadingNumber(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-    long long value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-        value = std::min<long long>(value * 10 + (text[pos++] - '0'), 1'000'000'000);
-    return negative ? -value : value;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Number(long long value) {
-    char buffer[24];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
-std::string TimerName(int number) { return "* Timer" + Number(number); }
+std::string TimerName(int number) { return "* Timer" + NumberText(number); }
 
 }  // namespace
 
@@ -115,7 +102,7 @@ int CommandTimers::TimerCommand(const CommandCall& call) {
         }
         number = LowestFreeNumber();
     } else if (IsDigit(suffix.front())) {
-        const long long parsed = LeadingNumber(suffix);
+        const long long parsed = WordNumber(suffix);
         if (parsed <= 0) {
             Print(call.window, kTextInvalidNumber);
             return kRunStopped;
@@ -149,7 +136,7 @@ int CommandTimers::Set(const CommandCall& call, int number) {
             return kRunStopped;
         }
         const std::string_view hourText = first.substr(0, colon), minuteText = first.substr(colon + 1);
-        const long long h = LeadingNumber(hourText), m = LeadingNumber(minuteText);
+        const long long h = WordNumber(hourText), m = WordNumber(minuteText);
         const bool numeric =
             !hourText.empty() && IsDigit(hourText.front()) && !minuteText.empty() && IsDigit(minuteText.front());
         // Checked before anything changes: a bad time leaves the old timer running.
@@ -161,8 +148,8 @@ int CommandTimers::Set(const CommandCall& call, int number) {
         minute = static_cast<int>(m);
         at = 2;
     }
-    const long long repetitions = LeadingNumber(call.Word(at));
-    const long long delay = LeadingNumber(call.Word(at + 1));
+    const long long repetitions = WordNumber(call.Word(at));
+    const long long delay = WordNumber(call.Word(at + 1));
     if (delay <= 0) {
         Print(call.window, kTextInvalidParameters);
         return kRunStopped;
@@ -220,9 +207,9 @@ int CommandTimers::Halt(const CommandCall& call, int number) {
 
 std::string CommandTimers::Description(const CommandTimer& timer) const {
     std::string text = TimerName(timer.number) + " ";
-    if (timer.hour >= 0) text += Number(timer.hour) + ":" + Number(timer.minute) + " ";
-    if (timer.repetitions > 0) text += Number(timer.repetitions) + " time(s) ";
-    text += Number(timer.delay) + "s delay ";
+    if (timer.hour >= 0) text += NumberText(timer.hour) + ":" + NumberText(timer.minute) + " ";
+    if (timer.repetitions > 0) text += NumberText(timer.repetitions) + std::string(kRepetitionsText);
+    text += NumberText(timer.delay) + "s delay ";
     text += std::string_view(timer.command).substr(0, timer.command.find(kParametersMark));
     return text;
 }

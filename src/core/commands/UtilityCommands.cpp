@@ -1,8 +1,9 @@
 // UtilityCommands.cpp: commands that print, switch options, start programs and write text and INI files.
 #include "commands/UtilityCommands.h"
 
+#include "commands/CommandWords.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,21 +34,6 @@ constexpr std::size_t kOpt4UrlCatcher = 13;  // options4
 constexpr std::size_t kOpt5Timestamp = 11;   // options5
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-long long LeadingNumber(std::string_view text) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-    long long value = 0;
-    while (pos < text.size() && IsDigit(text[pos]))
-        value = std::min<long long>(value * 10 + (text[pos++] - '0'), 1'000'000'000);
-    return negative ? -value : value;
-}
-
-std::string Number(long long value) {
-    char buffer[24];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -131,7 +117,7 @@ int UtilityCommands::EchoCommand(const CommandCall& call) {
     std::size_t at = 1;
     int colour = kColourInfo;
     if (const std::string_view first = call.Word(1); !first.empty() && IsDigit(first.front())) {
-        const long long n = LeadingNumber(first);
+        const long long n = WordNumber(first);
         if (n > 0) {
             colour = n - 1 > 5 ? 0 : static_cast<int>(n - 1);
             at = 2;
@@ -156,9 +142,9 @@ int UtilityCommands::BeepCommand(const CommandCall& call) {
         utility.StartBeeps(settings.options2[0], settings.options2[1]);
         return kRunCompleted;
     }
-    long long count = LeadingNumber(call.Word(1));
+    long long count = WordNumber(call.Word(1));
     if (count < 0) count = 1;
-    long long delay = call.Count() > 2 ? LeadingNumber(call.Word(2)) : settings.options2[1];
+    long long delay = call.Count() > 2 ? WordNumber(call.Word(2)) : settings.options2[1];
     if (delay <= 0) delay = 1;
     utility.StartBeeps(static_cast<int>(std::min<long long>(count, 100)),
                        static_cast<int>(std::min<long long>(delay, 60000)));
@@ -192,19 +178,19 @@ int UtilityCommands::FloodCommand(const CommandCall& call) {
         const FloodState& flood = connection.Flood();
         host.Print(status,
                    flood.enabled
-                       ? "* Flood of " + Number(flood.lineLimit) + " lines in " + Number(flood.periodSeconds) +
-                             " secs pauses for " + Number(flood.pauseSeconds) + " secs"
+                       ? "* Flood of " + NumberText(flood.lineLimit) + " lines in " + NumberText(flood.periodSeconds) +
+                             " secs pauses for " + NumberText(flood.pauseSeconds) + " secs"
                        : "* Flood checking is NOT active",
                    kColourInfo);
         return kRunCompleted;
     }
-    const long long lines = LeadingNumber(call.Word(1));
+    const long long lines = WordNumber(call.Word(1));
     if (lines == 0) {
         connection.FloodOff();
         host.Print(status, "* Flood checking has been turned OFF", kColourInfo);
         return kRunCompleted;
     }
-    const long long seconds = LeadingNumber(call.Word(2)), pause = LeadingNumber(call.Word(3));
+    const long long seconds = WordNumber(call.Word(2)), pause = WordNumber(call.Word(3));
     if (lines < 0 || seconds <= 0 || pause <= 0) {
         host.Print(status, "* /flood: insufficient parameters", kColourInfo);
         return kRunStopped;
@@ -212,8 +198,8 @@ int UtilityCommands::FloodCommand(const CommandCall& call) {
     auto clamp = [](long long v) { return static_cast<int>(std::min<long long>(v, 32767)); };
     connection.SetFlood(clamp(lines), clamp(seconds), clamp(pause));
     host.Print(status,
-               "* Flood checking for " + Number(clamp(lines)) + " lines in " + Number(clamp(seconds)) +
-                   " secs pauses for " + Number(clamp(pause)) + " secs",
+               "* Flood checking for " + NumberText(clamp(lines)) + " lines in " + NumberText(clamp(seconds)) +
+                   " secs pauses for " + NumberText(clamp(pause)) + " secs",
                kColourInfo);
     return kRunCompleted;
 }
@@ -358,8 +344,7 @@ int UtilityCommands::WriteCommand(const CommandCall& call) {
             if (c == 'l') {
                 std::size_t end = i + 1;
                 while (end < switches.size() && IsDigit(switches[end])) ++end;
-                lineNumber =
-                    static_cast<int>(std::max<long long>(LeadingNumber(switches.substr(i + 1, end - i - 1)), 1));
+                lineNumber = static_cast<int>(std::max<long long>(WordNumber(switches.substr(i + 1, end - i - 1)), 1));
                 i = end - 1;
             }
             if (c == 's') {
