@@ -182,5 +182,31 @@ TEST(Logging, BufferSavesAppendFramedBlocks) {
     EXPECT_EQ(s.sim.ui.Beeps(), beeps + 1) << "an empty buffer only beeps";
 }
 
+TEST(Logging, WindowMenuItemsSwitchAndSave) {
+    Scenario s;
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#zolv");
+    const WindowId zolv = s.core->Windows().FindWindowByName("#zolv")->id;
+    const auto items = s.core->WindowMenuItems(zolv);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "&Buffer");
+    ASSERT_EQ(items[0].submenu.size(), 2u);
+    EXPECT_EQ(items[0].submenu[1].text, "&Save");
+    EXPECT_EQ(items[1].text, "&Logging");
+    EXPECT_TRUE(s.core->WindowMenuItems(s.core->Windows().OpenWindow("URL List")).empty());
+
+    s.core->RunWindowCommand(zolv, items[1].command);
+    EXPECT_TRUE(s.core->WindowMenuChecked(zolv, items[1].command));
+    EXPECT_TRUE(s.Shown("#zolv", "* Logging #zolv to: [#zolv.log]"));
+    EXPECT_NE(s.SettingsText().find("#zolv=on"), std::string::npos);
+
+    s.sim.dialogs.QueueAnswer(Answer::No);
+    s.core->RunWindowCommand(zolv, items[0].submenu[0].command);
+    EXPECT_FALSE(s.core->Windows().FindWindowRecord(zolv)->textBuffer.empty()) << "the user said no";
+    s.sim.dialogs.QueueAnswer(Answer::Yes);
+    s.core->RunWindowCommand(zolv, items[0].submenu[0].command);
+    EXPECT_TRUE(s.core->Windows().FindWindowRecord(zolv)->textBuffer.empty());
+}
+
 }  // namespace
 }  // namespace zolv::test

@@ -902,6 +902,18 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     return items;
 }
 
+std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+}
+
+bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+
+void Zolv::RunWindowCommand(WindowId id, int command) {
+    windows.EndSelection();
+    logging.RunWindowCommand(id, command);
+}
+
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);

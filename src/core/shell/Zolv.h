@@ -155,6 +155,9 @@ public:
     void ListActivated(WindowId id, int row) override;
     void RunMenuCommand(int command) override;
     std::vector<MenuItem> HelpMenuAdditions() override;
+    std::vector<PopupItem> WindowMenuItems(WindowId id) override;
+    bool WindowMenuChecked(WindowId id, int command) override;
+    void RunWindowCommand(WindowId id, int command) override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;

@@ -142,6 +142,39 @@ bool CanBeLogged(const WindowRecord& window) {
     return window.kind == WindowKind::Status || window.kind == WindowKind::Channel || window.kind == WindowKind::Query;
 }
 
+std::vector<PopupItem> BufferMenuItems(const WindowRecord& window) {
+    std::vector<PopupItem> items;
+    const WindowKind kind = window.kind;
+    if (kind == WindowKind::Status || kind == WindowKind::Channel || kind == WindowKind::Query ||
+        kind == WindowKind::Finger) {
+        PopupItem buffer;
+        buffer.text = "&Buffer";
+        buffer.submenu = {{kWindowCmdClear, "&Clear", {}, true}, {kWindowCmdSave, "&Save", {}, true}};
+        items.push_back(std::move(buffer));
+    } else if (kind == WindowKind::Links) {
+        items.push_back({kWindowCmdSave, "Save &Buffer", {}, true});
+    }
+    if (CanBeLogged(window)) items.push_back({kWindowCmdLogging, "&Logging", {}, true});
+    return items;
+}
+
+void Logging::RunWindowCommand(WindowId window, int command) {
+    switch (command) {
+        case kWindowCmdClear:
+            ClearBuffer(window, false);
+            break;
+        case kWindowCmdSave:
+            SaveBuffer(window);
+            break;
+        case kWindowCmdLogging:
+            if (const WindowRecord* record = windows.FindWindowRecord(window); record && CanBeLogged(*record))
+                ToggleLogging(window, true, true);
+            break;
+        default:
+            break;
+    }
+}
+
 Logging::Logging(Platform& platformParts, const Settings& currentSettings, ConfigFile& configFile,
                  WindowList& windowList)
     : platform(platformParts),

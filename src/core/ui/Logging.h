@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/WindowList.h"
 
@@ -23,6 +24,16 @@ std::string LoggingKey(const WindowRecord& window);
 
 // Whether a window kind can be logged (status, channel and query-kind windows).
 bool CanBeLogged(const WindowRecord& window);
+
+// Window-menu commands of the buffer and the log.
+inline constexpr int kWindowCmdClear = 201;
+inline constexpr int kWindowCmdSave = 202;
+inline constexpr int kWindowCmdLogging = 203;
+
+// The buffer and logging items of a window's own menu: "&Buffer" with
+// "&Clear" and "&Save" for talk and finger windows, "Save &Buffer" for the
+// links window, "&Logging" for windows that can be logged.
+std::vector<PopupItem> BufferMenuItems(const WindowRecord& window);
 
 // Logging and buffer saves for the windows of one window list.
 class Logging {
@@ -49,6 +60,9 @@ public:
     // Writes what every log holds so far (the one-second tick). A log whose
     // write failed is closed.
     void FlushAll();
+
+    // A buffer or logging item of the window's menu.
+    void RunWindowCommand(WindowId window, int command);
 
 private:
     class Reporter;
