@@ -183,5 +183,41 @@ TEST(UtilityCommands, WriteIniAndRemove) {
     EXPECT_FALSE(std::filesystem::exists(dir + "my.ini"));
 }
 
+TEST(UtilityCommands, LoadAndSaveScriptFiles) {
+    Scenario s;
+    s.Start();
+    const std::string dir = s.sim.BaseDirectory();
+    std::ofstream(dir + "more.ini", std::ios::binary) << "[Aliases]\nn0=/greet /echo hello $1\n";
+    s.Type(kStatus, "/load -a more.ini");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Loaded aliases from " + dir + "more.ini"));
+    EXPECT_EQ(s.core->GetSettings().files.aliases, dir + "more.ini");
+    s.Type(kStatus, "/greet world");
+    EXPECT_TRUE(s.Shown(kStatus, "hello world"));
+
+    s.Type(kStatus, "/set %colour blue");
+    s.Type(kStatus, "/save -v \"my vars.ini\"");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Saved variables to " + dir + "my vars.ini"));
+    EXPECT_NE(ReadFile(dir + "my vars.ini").find("%colour blue"), std::string::npos) << ReadFile(dir + "my vars.ini");
+
+    const struct {
+        std::string_view line, text;
+    } kCases[] = {
+        {"/load -x more.ini", "* /load: invalid parameters"},
+        {"/load -a", "* /load: invalid parameters"},
+        {"/load -a \"open quote", "* /load: invalid filename specified"},
+        {"/load -p missing.ini", "* /load Unable to open \""},
+        {"/save -q x.ini", "* /save: insufficient parameters"},
+        {"/save -a \"open", "* /save: Invalid filename specified"},
+        {"/save -a nodir/x.ini", "* /save: Unable to open "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        s.Type(kStatus, c.line);
+        bool found = false;
+        for (const auto& line : s.sim.ui.Find(kStatus)->printed) found = found || line.text.starts_with(c.text);
+        EXPECT_TRUE(found) << s.sim.ui.Dump();
+    }
+}
+
 }  // namespace
 }  // namespace zolv::test

@@ -367,7 +367,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       timers(*adapters, interpreter),
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
-      play(*adapters, interpreter, platform.timers, config) {
+      play(*adapters, interpreter, platform.timers, config),
+      scriptFiles(*adapters, settings, config) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -381,6 +382,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     RegisterUtilityCommands(interpreter, utilityCommands);
     RegisterTimerCommands(interpreter, timers);
     RegisterPlayCommand(interpreter, play);
+    SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
+    RegisterScriptFileCommands(interpreter, scriptFiles);
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;

@@ -15,6 +15,7 @@
 #include "commands/ChannelCommands.h"
 #include "commands/Messaging.h"
 #include "commands/Play.h"
+#include "commands/ScriptFiles.h"
 #include "commands/Timers.h"
 #include "commands/UtilityCommands.h"
 #include "config/ConfigFile.h"
@@ -217,6 +218,7 @@ private:
     ChannelCommands channelCommands;
     UtilityCommands utilityCommands;
     PlayQueue play;
+    ScriptFiles scriptFiles;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
