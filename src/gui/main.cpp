@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
         void ListActivated(zolv::WindowId id, int r) override { c().ListActivated(id, r); }
         void RunMenuCommand(int command) override { c().RunMenuCommand(command); }
         std::vector<zolv::MenuItem> HelpMenuAdditions() override { return c().HelpMenuAdditions(); }
+        std::vector<zolv::PopupItem> WindowMenuItems(zolv::WindowId id) override { return c().WindowMenuItems(id); }
+        bool WindowMenuChecked(zolv::WindowId id, int k) override { return c().WindowMenuChecked(id, k); }
+        void RunWindowCommand(zolv::WindowId id, int k) override { c().RunWindowCommand(id, k); }
         void FrameActivated(bool a) override { c().FrameActivated(a); }
         void SystemColoursChanged() override { c().SystemColoursChanged(); }
         bool FrameCloseRequested() override { return c().FrameCloseRequested(); }

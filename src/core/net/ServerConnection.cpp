@@ -575,6 +575,21 @@ void ServerConnection::RequestDisconnect() {
     CloseServerConnection();
 }
 
+void ServerConnection::DropConnection() {
+    KillConnectTimers();
+    retriesLeft = 0;
+    timeoutLeft = 0;
+    if (connected) userQuit = true;
+    CloseServerConnection();
+}
+
+void ServerConnection::AdoptAlternateNick(std::string_view nick) {
+    settings.anick = Cut(nick, kMaxHostName);
+    nickIndex = 1;
+    nickPromptShown = false;
+    UpdateStatusCaption(true);
+}
+
 bool ServerConnection::CloseServerConnection(std::string_view message) {
     const bool existed = connecting || connected;
     const bool wasConnecting = connecting;

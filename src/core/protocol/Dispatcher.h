@@ -120,6 +120,10 @@ public:
     // Operator status now (delayBase 0) or after 4 to 10 seconds (7).
     void QueueAutoOp(int delayBase, std::string_view channel, std::string_view nick);
     void CancelAutoOps(std::string_view nick);
+    // Operator status after exactly `seconds`, if the nick still lacks it then.
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) {
+        autoOps.push_back({std::string(channel), std::string(nick), seconds});
+    }
     // The one-second tick: counts the delayed auto-ops down.
     void OnSecondTick();
     std::size_t QueuedAutoOps() const { return autoOps.size(); }

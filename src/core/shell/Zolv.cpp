@@ -93,7 +93,9 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public WindowCloseHooks,
                              public OutputHooks,
                              public MessagingHost,
-                             public InputHost {
+                             public InputHost,
+                             public ChannelHost,
+                             public UtilityHost {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -248,6 +250,7 @@ public:
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
+    void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
 
     // MessagingHost (Away is shared with ScriptHost).
     bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
@@ -301,6 +304,49 @@ public:
     }
     bool ChannelsListFilling() const override { return core.dispatcher.ChannelsListActive(); }
 
+    // ChannelHost (Channel and CloseWindow are shared with ProtocolWindows).
+    bool Connecting() const override { return core.connection.Connecting(); }
+    bool Registering() const override { return core.connection.Registering(); }
+    bool WaitingForNick() const override { return core.connection.NickPromptShown(); }
+    void AdoptAlternateNick(std::string_view nick) override { core.connection.AdoptAlternateNick(nick); }
+    void RequestDisconnect() override { core.connection.RequestDisconnect(); }
+    void DropConnection() override { core.connection.DropConnection(); }
+    void ConnectAfter(std::chrono::milliseconds delay, bool fromGroup) override {
+        core.connection.UseServerGroup(fromGroup);
+        core.connection.ArmConnectTimer(delay);
+    }
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) override {
+        core.dispatcher.ScheduleOp(seconds, channel, nick);
+    }
+    bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
+    void SetChannelsListMatch(std::string_view match) override {
+        core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
+    }
+
+    // UtilityHost (CloseWindow is shared with ProtocolWindows).
+    void PrintPlain(WindowId window, std::string_view text, int colour) override {
+        core.windows.PrintText(window ? window : core.windows.StatusWindow(), text, colour);
+    }
+    void StartBeeps(int count, int delayMs) override { core.StartBeepSequence(count, delayMs); }
+    void RefreshFrameTitle() override {
+        std::string title(kProgramName);
+        if (!core.settings.aptitle.empty()) title += " " + core.settings.aptitle;
+        core.platform.ui.SetFrameTitle(title);
+    }
+    bool OpenDialog(std::string_view name) override {
+        return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
+    }
+    bool UserInfoDialogOpen() const override { return false; }
+    void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
+    void ShowUrlList() override {
+        if (const WindowRecord* list = core.windows.FindWindowByName(kUrlListName)) {
+            BringToTop(list->id);
+            return;
+        }
+        core.windows.OpenWindow(kUrlListName, kOpenNormal);
+    }
+    std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+
 private:
     Zolv& core;
 };
@@ -319,7 +365,13 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       notify(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
-      setup(settings) {
+      setup(settings),
+      logging(platform, settings, config, windows),
+      timers(*adapters, interpreter),
+      channelCommands(*adapters, *adapters, *adapters, settings),
+      utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
+      play(*adapters, interpreter, platform.timers, config),
+      scriptFiles(*adapters, settings, config) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -329,6 +381,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     interpreter.SetAliasTable(&aliases);
     RegisterAliasCommand(interpreter, aliases);
     RegisterMessagingCommands(interpreter, messaging);
+    RegisterChannelCommands(interpreter, channelCommands);
+    RegisterUtilityCommands(interpreter, utilityCommands);
+    RegisterTimerCommands(interpreter, timers);
+    RegisterPlayCommand(interpreter, play);
+    SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
+    RegisterScriptFileCommands(interpreter, scriptFiles);
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
@@ -341,6 +399,11 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireCtcp();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
+    protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
 }
 
@@ -369,9 +432,11 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
+    hooks.connectionClosed = [this] { play.Stop(); };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
+        channelCommands.Clear();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
         std::vector<WindowId> open;
@@ -623,16 +688,18 @@ void Zolv::OnSecondTick() {
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
     // Identd life: the identd server comes with the small services.
-    if (requestCooldown > 0) --requestCooldown;
+    channelCommands.TickCooldown();
     // DCC dialogs, transfers and file servers come with DCC.
     if (connection.Registered()) {
-        // Timed bans come with the channel commands.
+        channelCommands.TickUnbans();
         dispatcher.OnSecondTick();
-        // Command timers come with /timer.
+        timers.Tick();
         connection.TickFloodCheck();
         TickOnlineTimer();
         notify.OnSecondTick();
     }
+    // Logs reach their files at least once a second.
+    logging.FlushAll();
     inTick = false;
 }
 
@@ -654,11 +721,13 @@ void Zolv::TickOnlineTimer() {
     connection.UpdateStatusCaption(true);
 }
 
-void Zolv::StartBeepSequence(int count) {
+void Zolv::StartBeepSequence(int count) { StartBeepSequence(count, settings.options2[1]); }
+
+void Zolv::StartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
     beepsLeft = count;
-    const int delay = std::max(0, int(settings.options2[1]));
+    const int delay = std::max(0, delayMs);
     beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
         platform.ui.Beep();
         if (--beepsLeft <= 0) {
@@ -880,6 +949,18 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     return items;
 }
 
+std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+}
+
+bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+
+void Zolv::RunWindowCommand(WindowId id, int command) {
+    windows.EndSelection();
+    logging.RunWindowCommand(id, command);
+}
+
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
@@ -925,6 +1006,9 @@ bool Zolv::CloseFrame(CloseMode mode) {
     beepTimer = {};
     if (tickTimer) platform.timers.Stop(tickTimer);
     tickTimer = {};
+    timers.Clear();
+    channelCommands.Clear();
+    play.Stop();
 
     // The connection goes before the windows, so QUIT is the last line the
     // server gets: a channel closed after it parts nothing.

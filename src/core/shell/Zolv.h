@@ -12,7 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/ChannelCommands.h"
 #include "commands/Messaging.h"
+#include "commands/Play.h"
+#include "commands/ScriptFiles.h"
+#include "commands/Timers.h"
+#include "commands/UtilityCommands.h"
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
@@ -27,6 +32,7 @@
 #include "script/Popups.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
+#include "ui/Logging.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -109,6 +115,9 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Logging& Logs() { return logging; }
+    CommandTimers& TimerList() { return timers; }
+    PlayQueue& PlayList() { return play; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -125,6 +134,7 @@ public:
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
     void StartBeepSequence(int count);
+    void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
     // CoreLink.
@@ -151,6 +161,9 @@ public:
     void ListActivated(WindowId id, int row) override;
     void RunMenuCommand(int command) override;
     std::vector<MenuItem> HelpMenuAdditions() override;
+    std::vector<PopupItem> WindowMenuItems(WindowId id) override;
+    bool WindowMenuChecked(WindowId id, int command) override;
+    void RunWindowCommand(WindowId id, int command) override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
@@ -208,6 +221,12 @@ private:
     Popups popups;
     Messaging messaging;
     SetupDialogModel setup;
+    Logging logging;
+    CommandTimers timers;
+    ChannelCommands channelCommands;
+    UtilityCommands utilityCommands;
+    PlayQueue play;
+    ScriptFiles scriptFiles;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -236,7 +255,6 @@ private:
     bool inTick = false;
     TimerId beepTimer;
     int beepsLeft = 0;
-    int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
     std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;

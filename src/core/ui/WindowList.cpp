@@ -366,6 +366,7 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
         }
     }
     UpdateScrollRange(window, true);
+    outputHooks->WindowOpened(id);
     return id;
 }
 

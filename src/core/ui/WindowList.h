@@ -178,6 +178,8 @@ public:
         (void)window;
         (void)text;
     }
+    // A window was just created and can be printed into (its log may start).
+    virtual void WindowOpened(WindowId window) { (void)window; }
     // A repeated-beep sequence is playing: prints do not beep meanwhile.
     virtual bool BeepSequenceRunning() const { return false; }
     // Scroll requests on a list window move its list box selection by
@@ -264,6 +266,8 @@ public:
     void PrintLine(WindowId id, std::string_view text, int colour, const PrintAttributes& attributes = {});
     void PrintText(WindowId id, std::string_view text, int colour, const PrintAttributes& attributes = {});
     void PrintSeparator(WindowId id, int colour);
+    // Frees every display line of the window and repaints it empty.
+    void ClearText(WindowId id);
     bool SeparatorShown() const { return separatorShown; }
     // "[h:mm] text" while events are timestamped, else the text itself.
     std::string TimestampText(std::string_view text) const;
