@@ -20,6 +20,8 @@
 #include "net/ServerConnection.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/ProtocolWindows.h"
+#include "remote/PendingLookups.h"
+#include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
@@ -104,6 +106,7 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Remote& RemoteScripts() { return remote; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -155,6 +158,7 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireRemote();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -196,6 +200,8 @@ private:
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
     CommandInterpreter interpreter;
+    Remote remote;
+    PendingLookups lookups;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
