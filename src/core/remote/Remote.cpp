@@ -21,6 +21,7 @@ constexpr std::size_t kOpt3DefaultLevel = 7;
 constexpr std::size_t kOpt3Events = 13;
 constexpr std::size_t kOpt4AddressList = 22;
 constexpr std::size_t kMaxRawParms = 700;
+constexpr std::string_view kTextNoCloseBracket = "* Remote: close bracket not found";
 constexpr std::string_view kTextStackExceeded = "* Remote: stack exceeded! command halted!";
 
 struct SectionName {
@@ -50,13 +51,13 @@ struct EventShape {
     bool opPrefix = false;
 };
 constexpr EventShape kShapes[] = {
-    {"ON TEXT", 2, true},     {"ON NOTICE", 2, true},    {"ON ACTION", 2, true},    {"ON CHAT", 1, false},
-    {"ON SERV", 1, false},    {"ON CHATOPEN", 0, false}, {"ON CHATCLOSE", 0, false}, {"ON SERVOPEN", 0, false},
-    {"ON SERVCLOSE", 0, false}, {"ON CTCPREPLY", 1, false}, {"ON SNOTICE", 1, false},  {"ON FILESENT", 1, false},
-    {"ON SENDOPEN", 1, false}, {"ON FILERCVD", 1, false}, {"ON GETOPEN", 1, false},   {"ON INVITE", 1, false},
-    {"ON JOIN", 1, true},     {"ON PART", 1, true},      {"ON KICK", 1, true},      {"ON OP", 1, true},
-    {"ON DEOP", 1, true},     {"ON SERVEROP", 1, true},  {"ON BAN", 1, true},       {"ON TOPIC", 1, true},
-    {"ON MODE", 2, true},     {"ON SERVERMODE", 2, true}, {"ON NICK", 0, false},    {"ON QUIT", 0, false},
+    {"ON TEXT", 2, true},       {"ON NOTICE", 2, true},     {"ON ACTION", 2, true},     {"ON CHAT", 1, false},
+    {"ON SERV", 1, false},      {"ON CHATOPEN", 0, false},  {"ON CHATCLOSE", 0, false}, {"ON SERVOPEN", 0, false},
+    {"ON SERVCLOSE", 0, false}, {"ON CTCPREPLY", 1, false}, {"ON SNOTICE", 1, false},   {"ON FILESENT", 1, false},
+    {"ON SENDOPEN", 1, false},  {"ON FILERCVD", 1, false},  {"ON GETOPEN", 1, false},   {"ON INVITE", 1, false},
+    {"ON JOIN", 1, true},       {"ON PART", 1, true},       {"ON KICK", 1, true},       {"ON OP", 1, true},
+    {"ON DEOP", 1, true},       {"ON SERVEROP", 1, true},   {"ON BAN", 1, true},        {"ON TOPIC", 1, true},
+    {"ON MODE", 2, true},       {"ON SERVERMODE", 2, true}, {"ON NICK", 0, false},      {"ON QUIT", 0, false},
     {"ON NOTIFY", 0, false},
 };
 
@@ -116,14 +117,27 @@ LevelField ParseLevelField(std::string_view field) {
     std::size_t i = 0;
     for (; i < field.size() && !(field[i] >= '1' && field[i] <= '9'); ++i) {
         switch (field[i]) {
-            case '+': f.exact = true; break;
+            case '+':
+                f.exact = true;
+                break;
             case '@':
-            case '*': f.opOnly = true; break;
-            case '!': f.notOwn = true; break;
-            case '<': f.less = true; break;
-            case '>': f.greater = true; break;
-            case '=': f.equal = true; break;
-            default: break;
+            case '*':
+                f.opOnly = true;
+                break;
+            case '!':
+                f.notOwn = true;
+                break;
+            case '<':
+                f.less = true;
+                break;
+            case '>':
+                f.greater = true;
+                break;
+            case '=':
+                f.equal = true;
+                break;
+            default:
+                break;
         }
     }
     long value = 0;
@@ -155,6 +169,7 @@ struct Remote::Context {
     int actorLevel = 0;
     int subjectLevel = 0;
     bool hasSecond = false;
+    bool own = false;  // the event was caused by the own nick
 };
 
 struct Remote::Winner {
@@ -175,41 +190,63 @@ Remote::Remote(CommandInterpreter& interp, Settings& config) : interpreter(inter
 
 const std::vector<std::string>& Remote::Lines(RemoteList list) const {
     switch (list) {
-        case RemoteList::Users: return users.Lines();
-        case RemoteList::Commands: return commands;
-        case RemoteList::Events: return events;
-        case RemoteList::Raw: break;
+        case RemoteList::Users:
+            return users.Lines();
+        case RemoteList::Commands:
+            return commands;
+        case RemoteList::Events:
+            return events;
+        case RemoteList::Raw:
+            break;
     }
     return raw;
 }
 
 void Remote::Assign(RemoteList list, std::vector<std::string> lines, bool markChanged) {
     switch (list) {
-        case RemoteList::Users: users.Assign(std::move(lines)); break;
-        case RemoteList::Commands: commands = std::move(lines); break;
-        case RemoteList::Events: events = std::move(lines); break;
-        case RemoteList::Raw: raw = std::move(lines); break;
+        case RemoteList::Users:
+            users.Assign(std::move(lines));
+            break;
+        case RemoteList::Commands:
+            commands = std::move(lines);
+            break;
+        case RemoteList::Events:
+            events = std::move(lines);
+            break;
+        case RemoteList::Raw:
+            raw = std::move(lines);
+            break;
     }
     if (markChanged) changed = true;
 }
 
 std::vector<std::string>& Remote::ListOf(RemoteSection section) {
     switch (section) {
-        case RemoteSection::Raw: return raw;
-        case RemoteSection::Events: return events;
-        case RemoteSection::Commands: break;
+        case RemoteSection::Raw:
+            return raw;
+        case RemoteSection::Events:
+            return events;
+        case RemoteSection::Commands:
+            break;
     }
     return commands;
+}
+
+const std::string& Remote::FileOf(RemoteList list) const {
+    switch (list) {
+        case RemoteList::Users: return settings.files.users;
+        case RemoteList::Commands: return settings.files.commands;
+        case RemoteList::Events: return settings.files.events;
+        case RemoteList::Raw: break;
+    }
+    return settings.files.raw;
 }
 
 void Remote::Load(ConfigFile& config) {
     users.SetDefaultLevel(settings.options3[kOpt3DefaultLevel]);
     for (const SectionName& s : kSections) {
         const std::string header = "[" + std::string(s.section) + "]";
-        const std::string& file = s.list == RemoteList::Users      ? settings.files.users
-                                  : s.list == RemoteList::Commands ? settings.files.commands
-                                  : s.list == RemoteList::Events   ? settings.files.events
-                                                                   : settings.files.raw;
+        const std::string& file = FileOf(s.list);
         std::vector<std::string> lines;
         if (!file.empty()) {
             for (std::string& text : ReadListSection(config, header, {}, file).Texts()) {
@@ -227,10 +264,7 @@ Result<Ok> Remote::Save(ConfigFile& config) {
     config.Begin();
     Result<Ok> result = Ok{};
     for (const SectionName& s : kSections) {
-        const std::string& file = s.list == RemoteList::Users      ? settings.files.users
-                                  : s.list == RemoteList::Commands ? settings.files.commands
-                                  : s.list == RemoteList::Events   ? settings.files.events
-                                                                   : settings.files.raw;
+        const std::string& file = FileOf(s.list);
         if (file.empty()) continue;
         StringList list;
         for (const std::string& line : Lines(s.list))
@@ -356,6 +390,9 @@ bool Remote::FireRemoteEvent(std::string_view name, RemoteSection section, const
                           : std::string(input.address);
     context.channel = input.channel;
     context.text = input.text;
+    // After a change of the own nick the program already goes by the new one.
+    context.own =
+        OwnNick(context.nick) || (section == RemoteSection::Events && Is(name, "ON NICK") && OwnNick(input.second));
     showDefault = true;
     chain.clear();
     chainBuffer.clear();
@@ -382,7 +419,7 @@ bool Remote::FireRemoteEvent(std::string_view name, RemoteSection section, const
             one.hasSecond = true;
             const std::string_view event = change.kind == ModeChange::Kind::OpGiven ? (server ? "ON SERVEROP" : "ON OP")
                                            : change.kind == ModeChange::Kind::OpTaken ? "ON DEOP"
-                                                                                       : "ON BAN";
+                                                                                      : "ON BAN";
             if (!FireOne(event, section, one)) break;
         }
         return showDefault;
@@ -412,13 +449,15 @@ bool Remote::FireOne(std::string_view firstName, RemoteSection section, Context&
             context.mainLevels = subject.levels;
             context.subjectLevel = subject.level;
             context.actorLevel =
-                users.Level(context.nick, context.address.empty() ? std::nullopt
-                                                                  : std::optional<std::string_view>(context.address))
+                users
+                    .Level(context.nick,
+                           context.address.empty() ? std::nullopt : std::optional<std::string_view>(context.address))
                     .level;
         } else {
             context.mainLevels =
-                users.Level(context.nick, context.address.empty() ? std::nullopt
-                                                                  : std::optional<std::string_view>(context.address))
+                users
+                    .Level(context.nick,
+                           context.address.empty() ? std::nullopt : std::optional<std::string_view>(context.address))
                     .levels;
         }
     }
@@ -499,6 +538,7 @@ bool ParseDefinition(std::string_view line, RemoteSection section, std::string_v
     for (int f = 0; f < fields; ++f) out.filters.push_back(out.block || rest.empty() ? std::string_view{} : field());
     out.command = SkipLeadingSpaces(rest);
     out.hasCommand = !out.command.empty();
+    out.block = out.hasCommand && out.command.front() == '{';
     return true;
 }
 
@@ -540,10 +580,9 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
 
         if (section != RemoteSection::Raw) {
             if (def.level.level <= 0) continue;
-            if (def.meOnly && !OwnNick(context.nick)) continue;
+            if (def.meOnly && !context.own) continue;
             if (context.hasSecond && !CompareLevels(def.level, context.actorLevel, context.subjectLevel)) continue;
-            if (def.level.level <= best || !LevelsGrant(context.mainLevels, def.level.level, def.level.exact))
-                continue;
+            if (def.level.level <= best || !LevelsGrant(context.mainLevels, def.level.level, def.level.exact)) continue;
         }
 
         std::string_view defName = def.name;
@@ -578,7 +617,7 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
         while (filters.size() < 2) filters.emplace_back();
 
         // The "!" and "@" prefixes come before the filters.
-        if (def.level.notOwn && OwnNick(context.nick)) continue;
+        if (def.level.notOwn && context.own) continue;
         const bool opHonoured = section == RemoteSection::Events && shape && shape->opPrefix;
         if (def.level.opOnly && opHonoured) {
             if (!IsChannel(context.channel) || !hooks.ownOp || !hooks.ownOp(context.channel)) continue;
@@ -730,8 +769,18 @@ int Remote::RunWinner(const std::vector<std::string>& lines, Winner& winner, Con
         std::vector<std::string_view> block;
         const std::string_view first = SkipLeadingSpaces(start.substr(1));
         if (!first.empty()) block.push_back(first);
-        for (std::size_t i = winner.line + 1; i < lines.size(); ++i) block.push_back(lines[i]);
-        if (block.empty()) block.push_back("}");
+        // The block's lines up to the "}" that closes it; a block never
+        // closed would run the definitions after it as commands.
+        int braces = 1 + (first.empty() ? 0 : CountBlockBraces(first));
+        for (std::size_t i = winner.line + 1; braces > 0 && i < lines.size(); ++i) {
+            if (!IsScriptComment(lines[i])) braces += CountBlockBraces(lines[i]);
+            block.push_back(lines[i]);
+        }
+        if (braces > 0) {
+            running = false;
+            interpreter.PrintStatus(kTextNoCloseBracket);
+            return kRunStopped;
+        }
         result = interpreter.RunLines(host.StatusWindow(), block, {}, RunMode::Remote, true);
     } else {
         result = interpreter.RunCommandLine(host.StatusWindow(), command, RunMode::Remote);

@@ -92,6 +92,7 @@ private:
     std::optional<std::string> Variable(std::string_view name) const;
     bool TargetMatches(std::string_view list, std::string_view target) const;
     std::vector<std::string>& ListOf(RemoteSection section);
+    const std::string& FileOf(RemoteList list) const;
 
     CommandInterpreter& interpreter;
     Settings& settings;

@@ -177,8 +177,7 @@ bool LevelsGrant(std::string_view list, int level, bool exactOnly) {
 
 void UserList::SetDefaultLevel(int level) { defaultLevel = std::clamp(level, 1, 999); }
 
-UserLevelResult UserList::Level(std::string_view nick, std::optional<std::string_view> userHost,
-                                bool twoSided) const {
+UserLevelResult UserList::Level(std::string_view nick, std::optional<std::string_view> userHost, bool twoSided) const {
     std::string full;
     if (userHost) {
         full.assign(nick);

@@ -68,8 +68,7 @@ public:
     // The first entry matching the nick by name, or nick!userHost by mask;
     // without a user@host the entry's address is matched against `nick` as
     // a mask (two-sided when `twoSided` and it holds wildcards).
-    UserLevelResult Level(std::string_view nick, std::optional<std::string_view> userHost,
-                          bool twoSided = false) const;
+    UserLevelResult Level(std::string_view nick, std::optional<std::string_view> userHost, bool twoSided = false) const;
 
     // The user-list changes; each returns the text to print.
     std::optional<std::string> AddUser(std::string_view name, std::string_view levels, bool replace,

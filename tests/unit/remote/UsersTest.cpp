@@ -43,16 +43,10 @@ TEST(Levels, MergeAndSubtract) {
         std::string_view old, added, merged;
         bool changed;
     } merges[] = {
-        {"5", "=10", "5,=10", true},
-        {"5,=10", "20", "20,=10", true},
-        {"5", "=5", "=5", true},
-        {"5", "5", "5", false},
-        {"5,=10", "=10", "5,=10", false},
-        {"5", "7,=10", "7,=10", true},
-        {"", "10,20", "10,=20", true},
-        {"", "=10", "=10", true},
-        {"", "x,0", "", false},
-        {"5,=10", "10", "10", true},   // the new general level covers the exact one
+        {"5", "=10", "5,=10", true},     {"5,=10", "20", "20,=10", true},  {"5", "=5", "=5", true},
+        {"5", "5", "5", false},          {"5,=10", "=10", "5,=10", false}, {"5", "7,=10", "7,=10", true},
+        {"", "10,20", "10,=20", true},   {"", "=10", "=10", true},         {"", "x,0", "", false},
+        {"5,=10", "10", "10", true},  // the new general level covers the exact one
         {"5", "=10,=10", "5,=10", true},
     };
     for (const auto& c : merges) {
@@ -65,11 +59,8 @@ TEST(Levels, MergeAndSubtract) {
         std::string_view old, removed, left;
         bool changed;
     } subtracts[] = {
-        {"5,=10", "=10", "5", true},
-        {"5,=10", "10", "5", true},
-        {"5", "5", "", true},
-        {"5,=10", "7", "5,=10", false},
-        {"=5,10,20", "=5,20", "10", true},
+        {"5,=10", "=10", "5", true},    {"5,=10", "10", "5", true},        {"5", "5", "", true},
+        {"5,=10", "7", "5,=10", false}, {"=5,10,20", "=5,20", "10", true},
     };
     for (const auto& c : subtracts) {
         SCOPED_TRACE(std::string(c.old) + " - " + std::string(c.removed));
@@ -86,8 +77,8 @@ TEST(Levels, GrantByGeneralAndExactItems) {
         bool exactOnly;
         bool granted;
     } cases[] = {
-        {"10", 5, false, true},  {"10", 10, false, true},   {"10", 11, false, false}, {"10", 5, true, false},
-        {"10,=5", 5, true, true}, {"5", 5, true, true},     {"=10", 5, false, false}, {"=10", 10, false, true},
+        {"10", 5, false, true},     {"10", 10, false, true},    {"10", 11, false, false},  {"10", 5, true, false},
+        {"10,=5", 5, true, true},   {"5", 5, true, true},       {"=10", 5, false, false},  {"=10", 10, false, true},
         {"1,=20", 20, false, true}, {"1,20", 15, false, false}, {"x,10", 10, false, true}, {"10", 0, false, false},
     };
     for (const auto& c : cases) {
@@ -107,13 +98,10 @@ TEST(UserList, LevelOfTheFirstMatchingEntry) {
         int level;
         std::string levels;
     } cases[] = {
-        {"BOB", std::nullopt, 10, "10"},
-        {"bob", "x@elsewhere", 10, "10"},
-        {"carol", "c@a.example.net", 20, "20,=30"},
-        {"exact", "e@other", 7, "=7"},
-        {"zero", std::nullopt, 3, "3"},  // a first number that is not positive gives the default
-        {"dave", "d@other", 40, "40"},
-        {"dave", std::nullopt, 3, "3"},  // a bare nick never matches a mask
+        {"BOB", std::nullopt, 10, "10"}, {"bob", "x@elsewhere", 10, "10"}, {"carol", "c@a.example.net", 20, "20,=30"},
+        {"exact", "e@other", 7, "=7"},   {"zero", std::nullopt, 3, "3"},  // a first number that is not positive gives
+                                                                          // the default
+        {"dave", "d@other", 40, "40"},   {"dave", std::nullopt, 3, "3"},  // a bare nick never matches a mask
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nick);
