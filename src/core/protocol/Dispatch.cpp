@@ -673,9 +673,9 @@ void Dispatcher::OnMode() {
         input.pendingModeQuery = pendingQuery;
         Fire("ON MODE", input);
     }
-    // Until the event handlers send the query themselves, ask here so the
-    // title does not keep stale modes.
-    if (!pendingQuery.empty() && parts.remote == &nullRemote) {
+    // The modes changed while the event handlers looked at them: ask for
+    // them now so the title does not keep stale modes.
+    if (!pendingQuery.empty()) {
         if (ChannelState* state = ChannelOf(pendingQuery)) {
             if (state->modeQuery != ModeQuery::None) {
                 state->modeQuery = ModeQuery::ChangedAgain;

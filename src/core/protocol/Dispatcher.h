@@ -101,6 +101,7 @@ public:
     Dispatcher& operator=(const Dispatcher&) = delete;
 
     void SetHooks(ProtocolHooks hooks) { this->hooks = std::move(hooks); }
+    const ProtocolHooks& Hooks() const { return hooks; }
     void SetParts(ProtocolParts parts);
     // The remote lists the handlers fire (an empty one when none is wired).
     RemoteEvents& Remote() { return *parts.remote; }

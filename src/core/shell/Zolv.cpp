@@ -9,6 +9,7 @@
 
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
+#include "remote/AddressMask.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -346,6 +347,17 @@ public:
         core.windows.OpenWindow(kUrlListName, kOpenNormal);
     }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+    // ScriptHost: remote scripting's answers.
+    std::optional<std::string> InternalAddress(std::string_view nick) const override {
+        return core.remote.KnownAddress(nick);
+    }
+    std::optional<std::string> BuildMask(std::string_view address, int type) const override {
+        return zolv::BuildMask(address, type);
+    }
+    std::optional<std::string> UserLevel(std::string_view address) const override {
+        return core.remote.LevelText(address);
+    }
+    const RemoteEvent* CurrentRemoteEvent() const override { return core.remote.Current(); }
 
 private:
     Zolv& core;
@@ -364,6 +376,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       ctcp(platform.clock, settings, *adapters, protocolServer),
       notify(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
+      remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
       setup(settings),
       logging(platform, settings, config, windows),
@@ -405,6 +418,41 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
+    WireRemote();
+}
+
+void Zolv::WireRemote() {
+    RegisterRemoteCommands(interpreter, remote, lookups);
+    ProtocolParts parts;
+    parts.remote = &remote;
+    parts.addresses = &remote.Addresses();
+    dispatcher.SetParts(parts);
+    Remote::Hooks hooks;
+    hooks.ownOp = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state && state->nicks.Query(connection.Nick()) == NickRank::Operator;
+    };
+    hooks.channelKey = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state ? state->key : std::string{};
+    };
+    remote.SetHooks(std::move(hooks));
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+        return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
+    };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return lookups.Holds(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return lookups.End(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { lookups.End(nick); };
+    dispatcher.SetHooks(std::move(protocolHooks));
+    // /dns of a nick asks the address list first.
+    connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
+        const auto known = remote.KnownAddress(nick);
+        if (!known) return std::nullopt;
+        return known->substr(known->find('!') + 1);
+    });
 }
 
 Zolv::~Zolv() {
@@ -437,6 +485,7 @@ void Zolv::WireConnection() {
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
         channelCommands.Clear();
+        lookups.Clear();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
         std::vector<WindowId> open;
@@ -555,6 +604,7 @@ void Zolv::Start() {
     popups.ReadActiveFlags(settings);
     popups.Load(config, settings.files.popups);
     LoadVariables(interpreter.Vars(), config, settings.files.variables);
+    remote.Load(config);
     adapters->placements.Load(config);
     LoadSecrets();
 
@@ -1060,6 +1110,7 @@ void Zolv::SaveEverything() {
     hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
         if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))
             return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
+        if (remote.Changed()) return remote.Save(file);
         return Ok{};
     };
     popups.WriteActiveFlags(settings);

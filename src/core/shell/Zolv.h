@@ -27,6 +27,8 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
+#include "remote/PendingLookups.h"
+#include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
@@ -118,6 +120,7 @@ public:
     Logging& Logs() { return logging; }
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
+    Remote& RemoteScripts() { return remote; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -174,6 +177,7 @@ private:
 
     void WireConnection();
     void WireCtcp();
+    void WireRemote();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -217,6 +221,8 @@ private:
     CtcpRequests ctcp;
     NotifyWatch notify;
     CommandInterpreter interpreter;
+    Remote remote;
+    PendingLookups lookups;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
