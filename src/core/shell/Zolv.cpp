@@ -409,7 +409,9 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
-    WireCtcp();
+    // Each subsystem names its part of the dispatcher; they are handed over once.
+    ProtocolParts protocolParts;
+    WireCtcp(protocolParts);
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
@@ -418,15 +420,14 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
-    WireRemote();
+    WireRemote(protocolParts);
+    dispatcher.SetParts(protocolParts);
 }
 
-void Zolv::WireRemote() {
+void Zolv::WireRemote(ProtocolParts& parts) {
     RegisterRemoteCommands(interpreter, remote, lookups);
-    ProtocolParts parts;
     parts.remote = &remote;
     parts.addresses = &remote.Addresses();
-    dispatcher.SetParts(parts);
     Remote::Hooks hooks;
     hooks.ownOp = [this](std::string_view channel) {
         const WindowRecord* record = windows.FindWindowByName(channel);
@@ -480,7 +481,10 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
-    hooks.connectionClosed = [this] { play.Stop(); };
+    hooks.connectionClosed = [this] {
+        play.Stop();
+        notify.OnConnectionClosed();
+    };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
@@ -515,11 +519,9 @@ void Zolv::WireConnection() {
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
 }
 
-void Zolv::WireCtcp() {
-    ProtocolParts parts;
+void Zolv::WireCtcp(ProtocolParts& parts) {
     parts.ctcp = &ctcp;
     parts.notify = &notify;
-    dispatcher.SetParts(parts);
     ctcp.SetRemote([this] { return &dispatcher.Remote(); });
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
@@ -538,7 +540,6 @@ void Zolv::WireCtcp() {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
-    steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
