@@ -441,12 +441,22 @@ void Zolv::WireRemote(ProtocolParts& parts) {
     };
     remote.SetHooks(std::move(hooks));
     ProtocolHooks protocolHooks = dispatcher.Hooks();
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+    // The user commands' address look-ups share the silent WHOIS with /ban's.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        if (before && before(message)) return true;
         return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
     };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return lookups.Holds(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return lookups.End(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { lookups.End(nick); };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return (before && before(nick)) || lookups.Holds(nick);
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return lookups.End(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        if (before) before(nick);
+        lookups.End(nick);
+    };
     dispatcher.SetHooks(std::move(protocolHooks));
     // /dns of a nick asks the address list first.
     connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
