@@ -170,6 +170,10 @@ struct Settings {
     bool IdentServerOn() const { return identActive && !identUserId.empty(); }
 };
 
+// Whether position `position` of options list `vector` (1 for "options" to
+// 6 for "options6") is set; false past the list's end.
+bool OptionOn(const Settings& settings, int vector, std::size_t position);
+
 // Whether `password` under `key` is one the file held in the clear and
 // still holds unchanged (it is then written back as it was).
 bool HeldInTheClear(const Settings& settings, std::string_view key, std::string_view password);

@@ -81,6 +81,16 @@ void WindowList::PrintSeparator(WindowId id, int colour) {
     UpdateScrollRange(*window, newest);
 }
 
+void WindowList::ClearText(WindowId id) {
+    WindowRecord* window = FindWindowRecord(id);
+    if (!window) return;
+    if (selection.window == id) EndSelection();
+    window->textBuffer.Clear();
+    window->lineCount = 0;
+    UpdateScrollRange(*window, true);
+    platform.ui.InvalidateText(id);
+}
+
 void WindowList::PrintText(WindowId id, std::string_view text, int colour, const PrintAttributes& attributes) {
     if (text.empty()) return;
     WindowRecord* window = FindWindowRecord(id);
