@@ -21,6 +21,7 @@ public:
     bool CreateChild(WindowId, const ChildSpec&) override { return true; }
     void DestroyChild(WindowId) override {}
     void SetTitle(WindowId, std::string_view) override {}
+    void RenameChild(WindowId, std::string_view) override {}
     void SetShowState(WindowId, ShowState) override {}
     void Activate(WindowId) override {}
     ShowState GetShowState(WindowId) const override { return ShowState::Normal; }
@@ -45,6 +46,8 @@ public:
     void Beep() override {}
     void RequestFrameClose() override {}
     void Arrange(Arrangement) override {}
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     bool BreakChordHeld() const override { return false; }
 
     Size client{1000, 800};

@@ -1,0 +1,291 @@
+// WindowsTest.cpp: the real core in the real frame, offscreen, as a user meets
+// its windows: where server events open them, which one is on top and has
+// the focus, the marks of news on icons, renamed queries, and the frame
+// coming back where it was left.
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "ChildView.h"
+#include "FrameWindow.h"
+#include "LateLink.h"
+#include "QtDialogs.h"
+#include "QtServices.h"
+#include "QtUi.h"
+#include "shell/Zolv.h"
+#include "ui/WindowOptions.h"
+#include "zolv/qt/QtPlatformParts.h"
+
+using namespace zolv;
+using zolv::test::LateLink;
+
+namespace {
+
+constexpr const char* kSettings =
+    "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n"
+    "[Options]\noptions3=0,0\n";
+
+// One run of the program on a settings directory: made, started, closed.
+struct Program {
+    Program() {
+        parts = std::make_unique<qt::QtPlatformParts>(qt::SecretStore::MemoryOnly);
+        ui = std::make_unique<QtUi>(link);
+        dialogs = std::make_unique<QtDialogs>(&ui->Frame());
+        core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, sound, help), StartupOptions{});
+        link.core = core.get();
+        core->Start();
+        QCoreApplication::processEvents();
+    }
+    ~Program() {
+        if (!core->Ended()) core->CloseFrame(CloseMode::NoQuestions);
+        core.reset();
+        dialogs.reset();
+        ui.reset();
+        parts.reset();
+    }
+
+    // A line from the server, as the connection hands it on.
+    void Recv(std::string_view line) {
+        core->GetDispatcher().DispatchServerLine(line);
+        QCoreApplication::processEvents();
+    }
+    WindowId Id(std::string_view name) const {
+        const WindowRecord* record = core->Windows().FindWindowByName(name);
+        return record ? record->id : WindowId{};
+    }
+    QMdiSubWindow* Sub(std::string_view name) const { return qobject_cast<QMdiSubWindow*>(ui->Host(Id(name))); }
+    QMdiSubWindow* ActiveSub() const { return ui->Frame().Area()->activeSubWindow(); }
+    QMdiSubWindow* TopSub() const {
+        const auto stack = ui->Frame().Area()->subWindowList(QMdiArea::StackingOrder);
+        return stack.isEmpty() ? nullptr : stack.last();
+    }
+
+    LateLink link;
+    std::unique_ptr<qt::QtPlatformParts> parts;
+    std::unique_ptr<QtUi> ui;
+    std::unique_ptr<QtDialogs> dialogs;
+    QtClipboard clipboard;
+    QtSound sound;
+    QtHelp help;
+    std::unique_ptr<Zolv> core;
+};
+
+// Takes the active state from every window of the program, as another
+// program taking the focus does (with no window manager nothing is active).
+void DeactivateAll() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    (void)QTest::qWaitForWindowActive(&other);
+    other.hide();
+    QTRY_VERIFY(!QApplication::activeWindow());
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+    return count;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::string base;
+    std::unique_ptr<Program> program;
+
+    void Start() {
+        program = std::make_unique<Program>();
+        program->ui->Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program->ui->Frame()));
+    }
+
+private slots:
+    void init() {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        base = home.path().toStdString() + "/config/zolv/";
+        std::remove((base + "zolv.ini").c_str());
+        qt::QtPlatformParts probe(qt::SecretStore::MemoryOnly);  // makes the base directory
+        QVERIFY(probe.env.BaseDirectory() == base);
+        std::ofstream(base + "zolv.ini") << kSettings;
+        Start();
+    }
+
+    void cleanup() { program.reset(); }
+
+    // The channel of a JOIN the server made for us comes up as the active
+    // child on top of the status window, whether or not the frame has the
+    // focus (with no window manager it never has).
+    void ownJoinOpensTheChannelOnTop() {
+        for (const bool frameActive : {true, false}) {
+            const QByteArray channel = frameActive ? "#shown" : "#behind";
+            if (!frameActive) DeactivateAll();
+            program->Recv(":guitest!g@zolv.invalid JOIN :" + channel.toStdString());
+            QMdiSubWindow* sub = program->Sub(channel.toStdString());
+            QVERIFY2(sub, channel);
+            QVERIFY2(!sub->isMinimized(), channel);
+            QCOMPARE(program->ActiveSub(), sub);
+            QCOMPARE(program->TopSub(), sub);
+            QCOMPARE(program->core->Windows().ActiveWindow(), program->Id(channel.toStdString()));
+        }
+    }
+
+    // A query opened minimised by a message, restored by the user, takes
+    // what is typed: its input line has the focus.
+    void restoredQueryTakesTheTypedLine() {
+        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        program->Recv(":bob!b@zolv.invalid PRIVMSG guitest :are you there?");
+        QMdiSubWindow* query = program->Sub("bob");
+        QVERIFY(query && query->isMinimized());
+        ChildView* view = program->ui->View(program->Id("bob"));
+        QVERIFY(!view->InputWidget()->hasFocus());
+
+        query->showNormal();  // the title bar's restore button
+        QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
+        QTest::keyClicks(QApplication::focusWidget(), "yes, here");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const WindowRecord* record = program->core->Windows().FindWindowRecord(program->Id("bob"));
+        QCOMPARE(record->inputHistory.size(), std::size_t(1));
+        QCOMPARE(record->inputHistory[0], std::string("yes, here"));
+    }
+
+    // Switching between children by the Window menu or a click leaves the
+    // focus in the input line of the one that became active.
+    void activatedChildHasItsInputFocused() {
+        program->Recv(":guitest!g@zolv.invalid JOIN :#one");
+        program->Recv(":guitest!g@zolv.invalid JOIN :#two");
+        QMdiSubWindow* one = program->Sub("#one");
+        QMdiSubWindow* status = program->Sub("Status Window");
+        for (QMdiSubWindow* sub : {one, status}) {
+            program->ui->Frame().Area()->setActiveSubWindow(sub);
+            ChildView* view = qobject_cast<ChildView*>(sub->widget());
+            QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
+        }
+    }
+
+    // A window opened minimised leaves the child the user maximised as it
+    // is: maximised, active and on top.
+    void quietWindowsLeaveTheMaximisedChild() {
+        program->Recv(":guitest!g@zolv.invalid JOIN :#big");
+        QMdiSubWindow* big = program->Sub("#big");
+        big->showMaximized();
+        QCoreApplication::processEvents();
+        QVERIFY(big->isMaximized());
+        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        program->core->Windows().autoJoinOnInvite = "#invited";
+        const struct {
+            const char* name;
+            const char* line;
+        } cases[] = {
+            {"bob", ":bob!b@zolv.invalid PRIVMSG guitest :psst"},
+            {"#invited", ":guitest!g@zolv.invalid JOIN :#invited"},
+        };
+        for (const auto& c : cases) {
+            program->Recv(c.line);
+            QTest::qWait(20);
+            QMdiSubWindow* opened = program->Sub(c.name);
+            QVERIFY2(opened && opened->isMinimized(), c.name);
+            QVERIFY2(big->isMaximized(), c.name);
+            QCOMPARE(program->ActiveSub(), big);
+            QCOMPARE(program->core->Windows().ActiveWindow(), program->Id("#big"));
+        }
+    }
+
+    // The mark of news is drawn round the minimised window from its first
+    // line on: two nested frames, red for text, green for a highlight, gone
+    // once the window is restored.
+    void minimisedWindowsShowTheirNews() {
+        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        program->core->GetSettings().options[kOptHighlight] = 1;
+        program->core->GetSettings().highlightWords = {"guitest"};
+        const struct {
+            const char* nick;
+            const char* text;
+            QRgb mark;
+        } cases[] = {
+            {"bob", "hello", qRgb(0xFF, 0x00, 0x00)},
+            {"carol", "hello guitest", qRgb(0x00, 0xC0, 0x00)},
+        };
+        for (const auto& c : cases) {
+            program->Recv(std::string(":") + c.nick + "!x@zolv.invalid PRIVMSG guitest :" + c.text);
+            QMdiSubWindow* sub = program->Sub(c.nick);
+            QVERIFY2(sub && sub->isMinimized(), c.nick);
+            const QImage image = sub->grab().toImage();
+            const int w = image.width();
+            const int h = image.height();
+            // Inset by 1 and 2 pixels, the right and bottom edges pulled in by 2.
+            for (const QPoint p : {QPoint(1, h / 2), QPoint(2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, 2),
+                                   QPoint(w - 4, h / 2), QPoint(w - 5, h / 2), QPoint(w / 2, h - 4)}) {
+                QVERIFY2((image.pixel(p) & 0xFFFFFF) == (c.mark & 0xFFFFFF),
+                         qPrintable(QString("%1 at %2,%3").arg(c.nick).arg(p.x()).arg(p.y())));
+            }
+            QVERIFY2(CountColour(image, c.mark) >= 2 * (w + h), c.nick);
+        }
+        QMdiSubWindow* bob = program->Sub("bob");
+        bob->showNormal();
+        QTest::qWait(20);
+        bob->showMinimized();
+        QTest::qWait(20);
+        QCOMPARE(CountColour(bob->grab().toImage(), qRgb(0xFF, 0x00, 0x00)), 0);
+    }
+
+    // A query follows its partner's new nick: title, Window menu and name.
+    void renamedQueryShowsTheNewNick() {
+        program->Recv(":bob!b@zolv.invalid PRIVMSG guitest :hello");
+        QMdiSubWindow* sub = program->Sub("bob");
+        QVERIFY(sub);
+        program->Recv(":bob!b@zolv.invalid NICK :robert");
+        QCOMPARE(sub->windowTitle(), QString("robert"));
+        QCOMPARE(program->Sub("robert"), sub);
+        QCOMPARE(qobject_cast<ChildView*>(sub->widget())->Name(), std::string("robert"));
+    }
+
+    // The frame comes back where it was left, maximised or not; maximised,
+    // it returns to its old size when restored.
+    void frameComesBackWhereItWasLeft() {
+        const struct {
+            const char* name;
+            QRect normal;
+            bool maximised;
+            const char* stored;
+        } cases[] = {
+            {"moved", QRect(40, 30, 700, 500), false, "main=40,700,30,500,0"},
+            {"maximised", QRect(60, 50, 640, 480), true, "main=60,640,50,480,2"},
+        };
+        for (const auto& c : cases) {
+            FrameWindow& frame = program->ui->Frame();
+            frame.showNormal();
+            frame.resize(c.normal.size());
+            frame.move(c.normal.topLeft());
+            if (c.maximised) frame.showMaximized();
+            QTRY_VERIFY2(frame.isMaximized() == c.maximised, c.name);
+            program.reset();  // the user quits
+            const std::string saved = ReadFile(base + "zolv.ini");
+            QVERIFY2(saved.find(c.stored) != std::string::npos, saved.c_str());
+
+            Start();
+            FrameWindow& again = program->ui->Frame();
+            QVERIFY2(again.isMaximized() == c.maximised, c.name);
+            again.showNormal();
+            QTRY_COMPARE(QRect(again.pos(), again.size()), c.normal);
+        }
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "WindowsTest.moc"
