@@ -243,11 +243,11 @@ void FrameWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-void FrameWindow::NoteNormalPlacement() { normal = QRect(pos(), size()); }
+void FrameWindow::NoteNormalPlacement() { normal = geometry(); }
 
 void FrameWindow::TrackNormalPlacement() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    normal = QRect(pos(), size());
+    normal = geometry();
 }
 
 void FrameWindow::moveEvent(QMoveEvent* event) {

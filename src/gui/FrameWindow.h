@@ -39,8 +39,8 @@ public:
     void Cascade();
     void ArrangeIcons();
 
-    // The frame's position and size when neither maximised nor minimised:
-    // the outer corner and the inner size, as move() and resize() take them.
+    // The frame's geometry when neither maximised nor minimised (its inside,
+    // as setGeometry() takes it: the part a window manager never changes).
     QRect NormalPlacement() const { return normal; }
     // Takes the present position and size as the normal ones (before showing).
     void NoteNormalPlacement();

@@ -436,10 +436,9 @@ bool QtUi::BreakChordHeld() const {
 
 void QtUi::ShowFrame(const Placement& stored) {
     if (stored.hasSize && stored.hasPosition) {
-        // The position is the frame's outer corner and the size its inside,
-        // as FramePlacement gives them: the pair a window manager keeps.
-        frame->resize(std::max(100, stored.width), std::max(100, stored.height));
-        frame->move(stored.x, stored.y);
+        // The inside of the frame, as FramePlacement gives it: its outer
+        // corner moves with the decoration, which is not known before showing.
+        frame->setGeometry(stored.x, stored.y, std::max(100, stored.width), std::max(100, stored.height));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->availableGeometry();
         const int w = s.width() / 2 + s.width() / 3;

@@ -270,8 +270,7 @@ private slots:
         for (const auto& c : cases) {
             FrameWindow& frame = program->ui->Frame();
             frame.showNormal();
-            frame.resize(c.normal.size());
-            frame.move(c.normal.topLeft());
+            frame.setGeometry(c.normal);
             if (c.maximised) frame.showMaximized();
             QTRY_VERIFY2(frame.isMaximized() == c.maximised, c.name);
             program.reset();  // the user quits
@@ -282,7 +281,7 @@ private slots:
             FrameWindow& again = program->ui->Frame();
             QVERIFY2(again.isMaximized() == c.maximised, c.name);
             again.showNormal();
-            QTRY_COMPARE(QRect(again.pos(), again.size()), c.normal);
+            QTRY_COMPARE(again.geometry(), c.normal);
         }
     }
 };
