@@ -206,10 +206,12 @@ void FrameWindow::Tile() {
 void FrameWindow::Cascade() {
     std::vector<QMdiSubWindow*> normal;
     QSize minimum(0, 0);
+    int iconRow = 0;
     int step =
         style()->pixelMetric(QStyle::PM_TitleBarHeight) + style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
     // Bottom first: the active child stays on top, at the last slot.
     for (QMdiSubWindow* child : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (child->isMinimized()) iconRow = std::max(iconRow, child->height());
         if (child->isMinimized() || !child->isVisible()) continue;
         if (child->isMaximized()) child->showNormal();
         normal.push_back(child);
@@ -217,7 +219,10 @@ void FrameWindow::Cascade() {
         // Each step shows the whole title bar of the window behind.
         if (const QWidget* content = child->widget()) step = std::max(step, content->geometry().top());
     }
-    const std::vector<QRect> rects = CascadeRects(int(normal.size()), area->viewport()->rect(), step, minimum);
+    QRect space = area->viewport()->rect();
+    // As with tiling, the icons keep their row along the bottom.
+    space.setHeight(std::max(1, space.height() - iconRow));
+    const std::vector<QRect> rects = CascadeRects(int(normal.size()), space, step, minimum);
     for (std::size_t i = 0; i < normal.size(); ++i) {
         normal[i]->setGeometry(rects[i]);
         normal[i]->raise();

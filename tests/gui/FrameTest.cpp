@@ -228,6 +228,7 @@ private slots:
             const QRect r = sub->geometry();
             QVERIFY(!sub->isMaximized());
             QVERIFY(space.contains(r));
+            QVERIFY(!r.intersects(ui->Host(WindowId{9})->geometry()));  // the icon stays in view
             QVERIFY(r.width() >= space.width() / 2 && r.height() >= space.height() / 2);
             QVERIFY(r.x() > last.x() && r.y() > last.y());
             last = r.topLeft();
