@@ -81,7 +81,9 @@ bool RecordingUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     }
     windows.emplace(id.value, std::move(window));
     order.push_back(id.value);
-    if (childSpec.activate) active = id;
+    // A frame child that is not minimised becomes the active child whether
+    // or not it takes the focus; a desktop window only when it takes it.
+    if (childSpec.placement.state != ShowState::Minimised && (childSpec.activate || !childSpec.onDesktop)) active = id;
     log.push_back("CreateChild " + childSpec.name + " (" + childSpec.className + "): " + childSpec.title);
     return true;
 }
