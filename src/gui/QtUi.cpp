@@ -279,6 +279,8 @@ void QtUi::SetShowState(WindowId id, ShowState state) {
     ApplyState(HostOf(*child), state);
     stateBeingSet = {};
     child->reportedState = StateOf(HostOf(*child));
+    // The active child restored from its icon is not activated anew.
+    if (child->reportedState != ShowState::Minimised) Later(id, [this, id] { FocusChild(id); });
 }
 
 void QtUi::Activate(WindowId id) {
@@ -291,6 +293,8 @@ void QtUi::Activate(WindowId id) {
         child->desktop->raise();
         child->desktop->activateWindow();
     }
+    // The child that was the active one already hears of no activation.
+    Later(id, [this, id] { FocusChild(id); });
 }
 
 ShowState QtUi::GetShowState(WindowId id) const {

@@ -164,6 +164,22 @@ private slots:
         QCOMPARE(record->inputHistory[0], std::string("yes, here"));
     }
 
+    // The own JOIN of a channel whose window is minimised brings it back to
+    // the top, ready for typing.
+    void joinRestoresTheMinimisedChannelForTyping() {
+        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        QMdiSubWindow* channel = program->Sub("#zolv");
+        channel->setFocus();       // a click on its title bar
+        channel->showMinimized();  // an icon, still the active child
+        QCoreApplication::processEvents();
+        QCOMPARE(program->ActiveSub(), channel);
+        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        QVERIFY(!channel->isMinimized());
+        QCOMPARE(program->ActiveSub(), channel);
+        ChildView* view = qobject_cast<ChildView*>(channel->widget());
+        QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
+    }
+
     // Switching between children by the Window menu or a click leaves the
     // focus in the input line of the one that became active.
     void activatedChildHasItsInputFocused() {
