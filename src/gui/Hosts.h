@@ -25,8 +25,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The core's buffer and logging items, added anew each time the menu opens.
+    void AddCoreItems();
+
     QtUi& ui;
     WindowId id;
+    QList<QAction*> coreItems;
 };
 
 class DesktopWindow final : public QWidget {

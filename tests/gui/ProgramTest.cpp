@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "FrameWindow.h"
-#include "LateLink.h"
+#include "ProgramFixture.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
@@ -23,50 +23,20 @@
 
 using namespace zolv;
 
-using zolv::test::LateLink;
-
-class ProgramTest : public QObject {
+class ProgramTest : public QObject, test::ProgramFixture {
     Q_OBJECT
-
-    QTemporaryDir home;
-    LateLink link;
-    std::unique_ptr<qt::QtPlatformParts> parts;
-    std::unique_ptr<QtUi> ui;
-    std::unique_ptr<QtDialogs> dialogs;
-    QtClipboard clipboard;
-    std::unique_ptr<QtSound> sound;
-    std::unique_ptr<QtHelp> help;
-    std::unique_ptr<Zolv> core;
-    std::string base;
 
 private slots:
     void init() {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        base = home.path().toStdString() + "/config/zolv/";
-        parts = std::make_unique<qt::QtPlatformParts>(qt::SecretStore::MemoryOnly);
+        PrepareHome();
         QVERIFY(parts->env.BaseDirectory() == base);
         std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n"
                                             "[Options]\noptions3=0,0\n";
         std::ofstream(base + "popups.ini") << "[mPopup]\nmp0=Remember:/set %popup ran in $chan\n";
-        ui = std::make_unique<QtUi>(link);
-        dialogs = std::make_unique<QtDialogs>(&ui->Frame());
-        sound = std::make_unique<QtSound>();
-        help = std::make_unique<QtHelp>();
-        core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
-        link.core = core.get();
-        core->Start();
-        QCoreApplication::processEvents();
+        Launch();
     }
 
-    void cleanup() {
-        if (core && !core->Ended()) core->CloseFrame(CloseMode::NoQuestions);
-        core.reset();
-        help.reset();
-        sound.reset();
-        dialogs.reset();
-        ui.reset();
-        parts.reset();
-    }
+    void cleanup() { ShutDown(); }
 
     void startUpShowsTheStatusWindow() {
         const auto subs = ui->Frame().Area()->subWindowList();

@@ -6,14 +6,13 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <memory>
 
 #include "ChildView.h"
 #include "FrameWindow.h"
-#include "LateLink.h"
+#include "ProgramFixture.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
@@ -22,58 +21,12 @@
 #include "zolv/qt/QtPlatformParts.h"
 
 using namespace zolv;
-using zolv::test::LateLink;
 
 namespace {
 
 constexpr const char* kSettings =
     "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n"
     "[Options]\noptions3=0,0\n";
-
-// One run of the program on a settings directory: made, started, closed.
-struct Program {
-    Program() {
-        parts = std::make_unique<qt::QtPlatformParts>(qt::SecretStore::MemoryOnly);
-        ui = std::make_unique<QtUi>(link);
-        dialogs = std::make_unique<QtDialogs>(&ui->Frame());
-        core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, sound, help), StartupOptions{});
-        link.core = core.get();
-        core->Start();
-        QCoreApplication::processEvents();
-    }
-    ~Program() {
-        if (!core->Ended()) core->CloseFrame(CloseMode::NoQuestions);
-        core.reset();
-        dialogs.reset();
-        ui.reset();
-        parts.reset();
-    }
-
-    // A line from the server, as the connection hands it on.
-    void Recv(std::string_view line) {
-        core->GetDispatcher().DispatchServerLine(line);
-        QCoreApplication::processEvents();
-    }
-    WindowId Id(std::string_view name) const {
-        const WindowRecord* record = core->Windows().FindWindowByName(name);
-        return record ? record->id : WindowId{};
-    }
-    QMdiSubWindow* Sub(std::string_view name) const { return qobject_cast<QMdiSubWindow*>(ui->Host(Id(name))); }
-    QMdiSubWindow* ActiveSub() const { return ui->Frame().Area()->activeSubWindow(); }
-    QMdiSubWindow* TopSub() const {
-        const auto stack = ui->Frame().Area()->subWindowList(QMdiArea::StackingOrder);
-        return stack.isEmpty() ? nullptr : stack.last();
-    }
-
-    LateLink link;
-    std::unique_ptr<qt::QtPlatformParts> parts;
-    std::unique_ptr<QtUi> ui;
-    std::unique_ptr<QtDialogs> dialogs;
-    QtClipboard clipboard;
-    QtSound sound;
-    QtHelp help;
-    std::unique_ptr<Zolv> core;
-};
 
 // Takes the active state from every window of the program, as another
 // program taking the focus does (with no window manager nothing is active).
@@ -101,31 +54,40 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-class WindowsTest : public QObject {
+class WindowsTest : public QObject, test::ProgramFixture {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::string base;
-    std::unique_ptr<Program> program;
-
     void Start() {
-        program = std::make_unique<Program>();
-        program->ui->Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&program->ui->Frame()));
+        if (!parts) PrepareHome();  // again after a shut-down
+        Launch();
+        ui->Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ui->Frame()));
+    }
+    // A line from the server, as the connection hands it on.
+    void Recv(std::string_view line) {
+        core->GetDispatcher().DispatchServerLine(line);
+        QCoreApplication::processEvents();
+    }
+    WindowId Id(std::string_view name) const {
+        const WindowRecord* record = core->Windows().FindWindowByName(name);
+        return record ? record->id : WindowId{};
+    }
+    QMdiSubWindow* Sub(std::string_view name) const { return qobject_cast<QMdiSubWindow*>(ui->Host(Id(name))); }
+    QMdiSubWindow* ActiveSub() const { return ui->Frame().Area()->activeSubWindow(); }
+    QMdiSubWindow* TopSub() const {
+        const auto stack = ui->Frame().Area()->subWindowList(QMdiArea::StackingOrder);
+        return stack.isEmpty() ? nullptr : stack.last();
     }
 
 private slots:
     void init() {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        base = home.path().toStdString() + "/config/zolv/";
-        std::remove((base + "zolv.ini").c_str());
-        qt::QtPlatformParts probe(qt::SecretStore::MemoryOnly);  // makes the base directory
-        QVERIFY(probe.env.BaseDirectory() == base);
+        PrepareHome();
+        QVERIFY(parts->env.BaseDirectory() == base);
         std::ofstream(base + "zolv.ini") << kSettings;
         Start();
     }
 
-    void cleanup() { program.reset(); }
+    void cleanup() { ShutDown(); }
 
     // The channel of a JOIN the server made for us comes up as the active
     // child on top of the status window, whether or not the frame has the
@@ -134,32 +96,32 @@ private slots:
         for (const bool frameActive : {true, false}) {
             const QByteArray channel = frameActive ? "#shown" : "#behind";
             if (!frameActive) DeactivateAll();
-            program->Recv(":guitest!g@zolv.invalid JOIN :" + channel.toStdString());
-            QMdiSubWindow* sub = program->Sub(channel.toStdString());
+            Recv(":guitest!g@zolv.invalid JOIN :" + channel.toStdString());
+            QMdiSubWindow* sub = Sub(channel.toStdString());
             QVERIFY2(sub, channel);
             QVERIFY2(!sub->isMinimized(), channel);
-            QCOMPARE(program->ActiveSub(), sub);
-            QCOMPARE(program->TopSub(), sub);
-            QCOMPARE(program->core->Windows().ActiveWindow(), program->Id(channel.toStdString()));
+            QCOMPARE(ActiveSub(), sub);
+            QCOMPARE(TopSub(), sub);
+            QCOMPARE(core->Windows().ActiveWindow(), Id(channel.toStdString()));
         }
     }
 
     // A query opened minimised by a message, restored by the user, takes
     // what is typed: its input line has the focus.
     void restoredQueryTakesTheTypedLine() {
-        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
-        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
-        program->Recv(":bob!b@zolv.invalid PRIVMSG guitest :are you there?");
-        QMdiSubWindow* query = program->Sub("bob");
+        Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        Recv(":bob!b@zolv.invalid PRIVMSG guitest :are you there?");
+        QMdiSubWindow* query = Sub("bob");
         QVERIFY(query && query->isMinimized());
-        ChildView* view = program->ui->View(program->Id("bob"));
+        ChildView* view = ui->View(Id("bob"));
         QVERIFY(!view->InputWidget()->hasFocus());
 
         query->showNormal();  // the title bar's restore button
         QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
         QTest::keyClicks(QApplication::focusWidget(), "yes, here");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        const WindowRecord* record = program->core->Windows().FindWindowRecord(program->Id("bob"));
+        const WindowRecord* record = core->Windows().FindWindowRecord(Id("bob"));
         QCOMPARE(record->inputHistory.size(), std::size_t(1));
         QCOMPARE(record->inputHistory[0], std::string("yes, here"));
     }
@@ -167,15 +129,15 @@ private slots:
     // The own JOIN of a channel whose window is minimised brings it back to
     // the top, ready for typing.
     void joinRestoresTheMinimisedChannelForTyping() {
-        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
-        QMdiSubWindow* channel = program->Sub("#zolv");
+        Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        QMdiSubWindow* channel = Sub("#zolv");
         channel->setFocus();       // a click on its title bar
         channel->showMinimized();  // an icon, still the active child
         QCoreApplication::processEvents();
-        QCOMPARE(program->ActiveSub(), channel);
-        program->Recv(":guitest!g@zolv.invalid JOIN :#zolv");
+        QCOMPARE(ActiveSub(), channel);
+        Recv(":guitest!g@zolv.invalid JOIN :#zolv");
         QVERIFY(!channel->isMinimized());
-        QCOMPARE(program->ActiveSub(), channel);
+        QCOMPARE(ActiveSub(), channel);
         ChildView* view = qobject_cast<ChildView*>(channel->widget());
         QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
     }
@@ -183,12 +145,12 @@ private slots:
     // Switching between children by the Window menu or a click leaves the
     // focus in the input line of the one that became active.
     void activatedChildHasItsInputFocused() {
-        program->Recv(":guitest!g@zolv.invalid JOIN :#one");
-        program->Recv(":guitest!g@zolv.invalid JOIN :#two");
-        QMdiSubWindow* one = program->Sub("#one");
-        QMdiSubWindow* status = program->Sub("Status Window");
+        Recv(":guitest!g@zolv.invalid JOIN :#one");
+        Recv(":guitest!g@zolv.invalid JOIN :#two");
+        QMdiSubWindow* one = Sub("#one");
+        QMdiSubWindow* status = Sub("Status Window");
         for (QMdiSubWindow* sub : {one, status}) {
-            program->ui->Frame().Area()->setActiveSubWindow(sub);
+            ui->Frame().Area()->setActiveSubWindow(sub);
             ChildView* view = qobject_cast<ChildView*>(sub->widget());
             QTRY_COMPARE(QApplication::focusWidget(), view->InputWidget());
         }
@@ -197,13 +159,13 @@ private slots:
     // A window opened minimised leaves the child the user maximised as it
     // is: maximised, active and on top.
     void quietWindowsLeaveTheMaximisedChild() {
-        program->Recv(":guitest!g@zolv.invalid JOIN :#big");
-        QMdiSubWindow* big = program->Sub("#big");
+        Recv(":guitest!g@zolv.invalid JOIN :#big");
+        QMdiSubWindow* big = Sub("#big");
         big->showMaximized();
         QCoreApplication::processEvents();
         QVERIFY(big->isMaximized());
-        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
-        program->core->Windows().autoJoinOnInvite = "#invited";
+        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        core->Windows().autoJoinOnInvite = "#invited";
         const struct {
             const char* name;
             const char* line;
@@ -212,13 +174,13 @@ private slots:
             {"#invited", ":guitest!g@zolv.invalid JOIN :#invited"},
         };
         for (const auto& c : cases) {
-            program->Recv(c.line);
+            Recv(c.line);
             QTest::qWait(20);
-            QMdiSubWindow* opened = program->Sub(c.name);
+            QMdiSubWindow* opened = Sub(c.name);
             QVERIFY2(opened && opened->isMinimized(), c.name);
             QVERIFY2(big->isMaximized(), c.name);
-            QCOMPARE(program->ActiveSub(), big);
-            QCOMPARE(program->core->Windows().ActiveWindow(), program->Id("#big"));
+            QCOMPARE(ActiveSub(), big);
+            QCOMPARE(core->Windows().ActiveWindow(), Id("#big"));
         }
     }
 
@@ -226,9 +188,9 @@ private slots:
     // line on: two nested frames, red for text, green for a highlight, gone
     // once the window is restored.
     void minimisedWindowsShowTheirNews() {
-        program->core->GetSettings().options2[kOpt2IconifyQueries] = 1;
-        program->core->GetSettings().options[kOptHighlight] = 1;
-        program->core->GetSettings().highlightWords = {"guitest"};
+        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        core->GetSettings().options[kOptHighlight] = 1;
+        core->GetSettings().highlightWords = {"guitest"};
         const struct {
             const char* nick;
             const char* text;
@@ -238,8 +200,8 @@ private slots:
             {"carol", "hello guitest", qRgb(0x00, 0xC0, 0x00)},
         };
         for (const auto& c : cases) {
-            program->Recv(std::string(":") + c.nick + "!x@zolv.invalid PRIVMSG guitest :" + c.text);
-            QMdiSubWindow* sub = program->Sub(c.nick);
+            Recv(std::string(":") + c.nick + "!x@zolv.invalid PRIVMSG guitest :" + c.text);
+            QMdiSubWindow* sub = Sub(c.nick);
             QVERIFY2(sub && sub->isMinimized(), c.nick);
             const QImage image = sub->grab().toImage();
             const int w = image.width();
@@ -252,7 +214,7 @@ private slots:
             }
             QVERIFY2(CountColour(image, c.mark) >= 2 * (w + h), c.nick);
         }
-        QMdiSubWindow* bob = program->Sub("bob");
+        QMdiSubWindow* bob = Sub("bob");
         bob->showNormal();
         QTest::qWait(20);
         bob->showMinimized();
@@ -262,12 +224,12 @@ private slots:
 
     // A query follows its partner's new nick: title, Window menu and name.
     void renamedQueryShowsTheNewNick() {
-        program->Recv(":bob!b@zolv.invalid PRIVMSG guitest :hello");
-        QMdiSubWindow* sub = program->Sub("bob");
+        Recv(":bob!b@zolv.invalid PRIVMSG guitest :hello");
+        QMdiSubWindow* sub = Sub("bob");
         QVERIFY(sub);
-        program->Recv(":bob!b@zolv.invalid NICK :robert");
+        Recv(":bob!b@zolv.invalid NICK :robert");
         QCOMPARE(sub->windowTitle(), QString("robert"));
-        QCOMPARE(program->Sub("robert"), sub);
+        QCOMPARE(Sub("robert"), sub);
         QCOMPARE(qobject_cast<ChildView*>(sub->widget())->Name(), std::string("robert"));
     }
 
@@ -284,17 +246,17 @@ private slots:
             {"maximised", QRect(60, 50, 640, 480), true, "main=60,640,50,480,2"},
         };
         for (const auto& c : cases) {
-            FrameWindow& frame = program->ui->Frame();
+            FrameWindow& frame = ui->Frame();
             frame.showNormal();
             frame.setGeometry(c.normal);
             if (c.maximised) frame.showMaximized();
             QTRY_VERIFY2(frame.isMaximized() == c.maximised, c.name);
-            program.reset();  // the user quits
+            ShutDown();  // the user quits
             const std::string saved = ReadFile(base + "zolv.ini");
             QVERIFY2(saved.find(c.stored) != std::string::npos, saved.c_str());
 
             Start();
-            FrameWindow& again = program->ui->Frame();
+            FrameWindow& again = ui->Frame();
             QVERIFY2(again.isMaximized() == c.maximised, c.name);
             again.showNormal();
             QTRY_COMPARE(again.geometry(), c.normal);

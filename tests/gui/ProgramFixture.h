@@ -1,13 +1,24 @@
-// LateLink.h: a CoreLink that forwards to the real core made after the front end.
+// ProgramFixture.h: the real core in the real frame, offscreen, with a home
+// of its own, for the GUI tests of the whole program.
 #pragma once
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtDialogs.h"
+#include "QtServices.h"
+#include "QtUi.h"
 #include "shell/Zolv.h"
 #include "zolv/FrontEnd.h"
+#include "zolv/qt/QtPlatformParts.h"
 
 namespace zolv::test {
 
 // Forwards the frame's calls to the core made after it.
-class LateLink final : public CoreLink {
+class CoreForwarder final : public CoreLink {
 public:
     Zolv* core = nullptr;
     void SubmitInput(WindowId id, const std::vector<std::string>& l, bool p) override { core->SubmitInput(id, l, p); }
@@ -37,6 +48,48 @@ public:
     void FrameActivated(bool a) override { core->FrameActivated(a); }
     void SystemColoursChanged() override { core->SystemColoursChanged(); }
     bool FrameCloseRequested() override { return core->FrameCloseRequested(); }
+};
+
+// The frame is made before the core, so the link learns the core afterwards.
+class ProgramFixture {
+protected:
+    // A fresh settings folder (`base`); files written there before Launch
+    // are the program's.
+    void PrepareHome() {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        base = home.path().toStdString() + "/config/zolv/";
+        parts = std::make_unique<qt::QtPlatformParts>(qt::SecretStore::MemoryOnly);
+    }
+    void Launch() {
+        ui = std::make_unique<QtUi>(link);
+        dialogs = std::make_unique<QtDialogs>(&ui->Frame());
+        sound = std::make_unique<QtSound>();
+        help = std::make_unique<QtHelp>();
+        core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
+        link.core = core.get();
+        core->Start();  // shows the frame
+        QCoreApplication::processEvents();
+    }
+    void ShutDown() {
+        if (core && !core->Ended()) core->CloseFrame(CloseMode::NoQuestions);
+        core.reset();
+        help.reset();
+        sound.reset();
+        dialogs.reset();
+        ui.reset();
+        parts.reset();
+    }
+
+    QTemporaryDir home;
+    CoreForwarder link;
+    std::unique_ptr<qt::QtPlatformParts> parts;
+    std::unique_ptr<QtUi> ui;
+    std::unique_ptr<QtDialogs> dialogs;
+    QtClipboard clipboard;
+    std::unique_ptr<QtSound> sound;
+    std::unique_ptr<QtHelp> help;
+    std::unique_ptr<Zolv> core;
+    std::string base;
 };
 
 }  // namespace zolv::test
