@@ -111,6 +111,11 @@ ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QW
 
 ChildView::~ChildView() = default;
 
+void ChildView::SetName(std::string_view newName) {
+    name = std::string(newName);
+    setObjectName(FromBytes(name));
+}
+
 int ChildView::InputHeight() const {
     if (multiInput) {
         // Two lines of text inside the box's frame.
