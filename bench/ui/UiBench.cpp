@@ -37,6 +37,8 @@ public:
     std::string InputText(WindowId) const override { return {}; }
     void SetInputEnabled(WindowId, bool) override {}
     void FocusInput(WindowId) override {}
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     void ListChanged(WindowId, ListChange) override {}
     void SetFrameTitle(std::string_view) override {}
     bool FrameActive() const override { return true; }

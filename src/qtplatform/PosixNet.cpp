@@ -1,6 +1,8 @@
 // PosixNet.cpp: non-blocking IPv4 sockets, their notifiers and their event queue.
 #include "zolv/qt/PosixNet.h"
 
+#include "zolv/qt/TlsSession.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,8 +62,14 @@ struct PosixNet::Socket {
     bool acceptPaused = false;
     bool inHandler = false;
     std::deque<std::pair<NetEvent, int>> deferred;  // arrived while the handler ran
+    std::unique_ptr<TlsSession> tls;
+    bool handshaking = false;
+    bool readWantsWrite = false;  // a TLS receive waits for the socket to take data
+    TlsState tlsState;            // kept after a failed session is dropped
 
     ~Socket() {
+        if (tls) tls->Shutdown();
+        tls.reset();
         // Notifiers go before the descriptor they watch.
         readNotifier.reset();
         writeNotifier.reset();
@@ -197,6 +205,25 @@ IoResult PosixNet::Send(SocketId id, std::string_view bytes) {
     if (!socket) return {IoStatus::Failed, 0, EBADF};
     if (socket->state == State::Failed || socket->state == State::Listening) return {IoStatus::Failed, 0, ENOTCONN};
     if (bytes.empty()) return {IoStatus::Done, 0, 0};
+    if (socket->handshaking) {
+        socket->writeWanted = true;
+        return {IoStatus::WouldBlock, 0, 0};
+    }
+    if (socket->tls) {
+        std::size_t taken = 0;
+        switch (socket->tls->Write(bytes, taken)) {
+            case TlsSession::Step::Done:
+                return {IoStatus::Done, taken, 0};
+            case TlsSession::Step::WantRead:
+            case TlsSession::Step::WantWrite:
+                socket->writeWanted = true;
+                ArmWrite(*socket, true);
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::Closed:
+            case TlsSession::Step::Failed:
+                return {IoStatus::Failed, 0, EPROTO};
+        }
+    }
     ssize_t n;
     do n = ::send(socket->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
@@ -217,6 +244,24 @@ IoResult PosixNet::Receive(SocketId id, std::span<char> buffer) {
     if (!socket) return {IoStatus::Failed, 0, EBADF};
     if (socket->state == State::Failed || socket->state == State::Listening) return {IoStatus::Failed, 0, ENOTCONN};
     if (buffer.empty()) return {IoStatus::Done, 0, 0};
+    if (socket->handshaking) return {IoStatus::WouldBlock, 0, 0};
+    if (socket->tls) {
+        std::size_t got = 0;
+        switch (socket->tls->Read(buffer.data(), buffer.size(), got)) {
+            case TlsSession::Step::Done:
+                return {IoStatus::Done, got, 0};
+            case TlsSession::Step::WantRead:
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::WantWrite:
+                socket->readWantsWrite = true;
+                ArmWrite(*socket, true);
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::Closed:
+                return {IoStatus::Closed, 0, 0};
+            case TlsSession::Step::Failed:
+                return {IoStatus::Failed, 0, EPROTO};
+        }
+    }
     ssize_t n;
     do n = ::recv(socket->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
@@ -230,6 +275,54 @@ IoResult PosixNet::Receive(SocketId id, std::span<char> buffer) {
 void PosixNet::Close(SocketId id) {
     // Events still queued for it find nothing and are dropped.
     sockets.Erase(id.value);
+}
+
+void PosixNet::StartTls(SocketId id, TlsSetup setup) {
+    Socket* socket = sockets.Find(id.value);
+    if (!socket) return;
+    if (socket->state != State::Connected || socket->tls || socket->handshaking) {
+        socket->tlsState.failure = "the socket is not connected";
+        Queue(id.value, NetEvent::Secured, ENOTCONN);
+        return;
+    }
+    socket->tls = std::make_unique<TlsSession>(socket->fd, setup);
+    socket->handshaking = true;
+    StepHandshake(id.value, *socket);
+}
+
+TlsState PosixNet::Tls(SocketId id) const {
+    const Socket* socket = sockets.Find(id.value);
+    if (!socket) return {};
+    return socket->tls ? socket->tls->State() : socket->tlsState;
+}
+
+void PosixNet::StepHandshake(std::uint64_t handle, Socket& socket) {
+    ArmRead(socket, false);
+    ArmWrite(socket, false);
+    switch (socket.tls->Handshake()) {
+        case TlsSession::Step::WantRead:
+            ArmRead(socket, true);
+            return;
+        case TlsSession::Step::WantWrite:
+            ArmWrite(socket, true);
+            return;
+        case TlsSession::Step::Done:
+            socket.handshaking = false;
+            socket.tlsState = socket.tls->State();
+            ArmRead(socket, true);
+            // Lines sent while the handshake ran are owed their Write.
+            if (socket.writeWanted) ArmWrite(socket, true);
+            Queue(handle, NetEvent::Secured, 0);
+            return;
+        case TlsSession::Step::Closed:
+        case TlsSession::Step::Failed:
+            socket.handshaking = false;
+            socket.tlsState = socket.tls->State();
+            socket.tls.reset();
+            socket.state = State::Failed;
+            Queue(handle, NetEvent::Secured, EPROTO);
+            return;
+    }
 }
 
 std::optional<Endpoint> PosixNet::LocalEndpoint(SocketId id) const {
@@ -255,6 +348,10 @@ std::optional<Endpoint> PosixNet::PeerEndpoint(SocketId id) const {
 void PosixNet::Readable(std::uint64_t handle) {
     Socket* socket = sockets.Find(handle);
     if (!socket) return;
+    if (socket->handshaking) {
+        StepHandshake(handle, *socket);
+        return;
+    }
     // Level-triggered: quiet until the queued event has been handled.
     ArmRead(*socket, false);
     if (socket->state == State::Listening) {
@@ -284,7 +381,18 @@ void PosixNet::Readable(std::uint64_t handle) {
 void PosixNet::Writable(std::uint64_t handle) {
     Socket* socket = sockets.Find(handle);
     if (!socket) return;
+    if (socket->handshaking) {
+        StepHandshake(handle, *socket);
+        return;
+    }
     ArmWrite(*socket, false);
+    if (socket->readWantsWrite) {
+        socket->readWantsWrite = false;
+        if (!socket->readQueued) {
+            socket->readQueued = true;
+            Queue(handle, NetEvent::Read, 0);
+        }
+    }
     if (socket->state == State::Connecting) {
         int error = 0;
         socklen_t length = sizeof error;
@@ -312,12 +420,20 @@ void PosixNet::Deliver(std::uint64_t handle, NetEvent event, int error) {
         socket->deferred.emplace_back(event, error);
         return;
     }
+    if ((event == NetEvent::Read || event == NetEvent::Close) && socket->handshaking) {
+        // The handshake reads the socket itself and tells its end by Secured.
+        socket->readQueued = false;
+        return;
+    }
     if (event == NetEvent::Read) {
         socket->readQueued = false;
         // The owner may have read everything, or the peer may have closed,
-        // since this was queued: tell what holds now.
+        // since this was queued: tell what holds now. Bytes the TLS layer
+        // has decrypted already count as data.
         int peekError = 0;
-        switch (PeekPending(socket->fd, peekError)) {
+        const Pending pending =
+            socket->tls && socket->tls->Pending() > 0 ? Pending::Data : PeekPending(socket->fd, peekError);
+        switch (pending) {
             case Pending::Data:
                 break;
             case Pending::PeerClosed:
@@ -342,7 +458,15 @@ void PosixNet::Deliver(std::uint64_t handle, NetEvent event, int error) {
     socket = sockets.Find(handle);
     if (!socket) return;  // the handler closed it
     socket->inHandler = false;
-    if (event == NetEvent::Read && !socket->peerClosed) ArmRead(*socket, true);
+    if (event == NetEvent::Read && !socket->peerClosed) {
+        // Decrypted bytes left in the session raise no notifier: ask again.
+        if (socket->tls && socket->tls->Pending() > 0 && !socket->readQueued) {
+            socket->readQueued = true;
+            Queue(handle, NetEvent::Read, 0);
+        } else {
+            ArmRead(*socket, true);
+        }
+    }
     if (event == NetEvent::Accept && !socket->acceptPaused) ArmRead(*socket, true);
     while (!socket->deferred.empty()) {
         const auto [later, laterError] = socket->deferred.front();

@@ -18,20 +18,24 @@ inline constexpr std::size_t kServerHostLimit = 70;
 inline constexpr std::size_t kServerPasswordLimit = 50;
 inline constexpr std::size_t kServerGroupLimit = 20;
 
-// One server as the stored text "<description>SERVER:<host>:<port>[:<password>][GROUP:<group>]".
+// One server as the stored text "<description>SERVER:<host>:[+]<port>[:<password>][GROUP:<group>]";
+// a '+' before the port asks for TLS.
 struct ServerEntry {
     std::string description;
     std::string host;
     int port = kDefaultIrcPort;
     std::string password;
     std::string group;
+    bool tls = false;
 
     bool Empty() const { return host.empty(); }
     bool operator==(const ServerEntry&) const = default;
 };
 
 // Also reads the forms typed to /server and kept in [Zolv] host: without
-// "SERVER:" the whole text is "host[:port[:password]]". A missing
+// "SERVER:" the whole text is "host[:[+]port[:password]]". An IPv6 literal
+// host is written in brackets ("[::1]:6667"); a bare one ("::1", no port)
+// is taken whole. A missing
 // description becomes the host; a port of 0 or less, or none, is 6667.
 ServerEntry ParseServerEntry(std::string_view text);
 // The stored form; ParseServerEntry(FormatServerEntry(e)) == e for every
@@ -82,6 +86,7 @@ struct ServerForm {
     std::string port = "6667";
     std::string group;
     std::string password;
+    bool tls = false;  // also asked for by a '+' before the port
 };
 
 enum class ServerField { Description, Host, Port, Group, Password };
