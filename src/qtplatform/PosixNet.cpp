@@ -1,4 +1,4 @@
-// PosixNet.cpp: non-blocking IPv4 sockets, their notifiers and their event queue.
+// PosixNet.cpp: non-blocking IPv4 and IPv6 sockets, their notifiers and their event queue.
 #include "zolv/qt/PosixNet.h"
 
 #include "zolv/qt/TlsSession.h"
@@ -30,6 +30,26 @@ sockaddr_in ToSockaddr(Endpoint endpoint) {
 
 Endpoint FromSockaddr(const sockaddr_in& address) {
     return Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+sockaddr_in6 ToSockaddr6(const Endpoint& endpoint) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    for (std::size_t i = 0; i < endpoint.address6.size(); ++i) address.sin6_addr.s6_addr[i] = endpoint.address6[i];
+    address.sin6_port = htons(endpoint.port);
+    return address;
+}
+
+// Either family from what getsockname or getpeername filled in.
+std::optional<Endpoint> FromStorage(const sockaddr_storage& storage) {
+    if (storage.ss_family == AF_INET) return FromSockaddr(reinterpret_cast<const sockaddr_in&>(storage));
+    if (storage.ss_family != AF_INET6) return std::nullopt;
+    const auto& address = reinterpret_cast<const sockaddr_in6&>(storage);
+    Endpoint endpoint;
+    endpoint.v6 = true;
+    for (std::size_t i = 0; i < endpoint.address6.size(); ++i) endpoint.address6[i] = address.sin6_addr.s6_addr[i];
+    endpoint.port = ntohs(address.sin6_port);
+    return endpoint;
 }
 
 // What a look at the receive queue without taking anything says.
@@ -118,7 +138,7 @@ void PosixNet::Queue(std::uint64_t handle, NetEvent event, int error) {
 }
 
 SocketId PosixNet::Connect(Endpoint remote, NetHandler handler) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(remote.v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         // Still a socket to the caller, so the failure arrives the one way
         // every connect ends: as its Connect event.
@@ -127,8 +147,14 @@ SocketId PosixNet::Connect(Endpoint remote, NetHandler handler) {
         Queue(handle, NetEvent::Connect, error);
         return SocketId{handle};
     }
-    const sockaddr_in address = ToSockaddr(remote);
-    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int rc;
+    if (remote.v6) {
+        const sockaddr_in6 address = ToSockaddr6(remote);
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } else {
+        const sockaddr_in address = ToSockaddr(remote);
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
     const int error = rc == 0 ? 0 : errno;
     if (rc == 0) {
         const std::uint64_t handle = Add(fd, State::Connected, std::move(handler));
@@ -328,21 +354,19 @@ void PosixNet::StepHandshake(std::uint64_t handle, Socket& socket) {
 std::optional<Endpoint> PosixNet::LocalEndpoint(SocketId id) const {
     const Socket* socket = sockets.Find(id.value);
     if (!socket || socket->fd < 0) return std::nullopt;
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(socket->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
-    if (address.sin_family != AF_INET) return std::nullopt;
-    return FromSockaddr(address);
+    return FromStorage(address);
 }
 
 std::optional<Endpoint> PosixNet::PeerEndpoint(SocketId id) const {
     const Socket* socket = sockets.Find(id.value);
     if (!socket || socket->fd < 0) return std::nullopt;
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(socket->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
-    if (address.sin_family != AF_INET) return std::nullopt;
-    return FromSockaddr(address);
+    return FromStorage(address);
 }
 
 void PosixNet::Readable(std::uint64_t handle) {

@@ -355,27 +355,42 @@ void ServerConnection::ResolveServerHost() {
 }
 
 void ServerConnection::OpenServerSocket(const LookupResult* result) {
-    std::uint32_t address = 0;
+    candidates.clear();
     if (result) {
-        if (result->status != LookupStatus::Found || result->addresses.empty()) {
+        if (result->status != LookupStatus::Found || (result->addresses.empty() && result->ordered.empty())) {
             if (!connected) CloseServerConnection(kTextNoServer);
             return;
         }
-        address = result->addresses.front();
-    } else if (serverAddressNumeric) {
-        address = *serverAddressNumeric;
+        if (!result->ordered.empty()) {
+            candidates = result->ordered;
+        } else {
+            for (std::uint32_t address : result->addresses) candidates.push_back(Endpoint{address, 0});
+        }
+    } else {
+        candidates.push_back(Endpoint{serverAddressNumeric.value_or(0), 0});
     }
-    const Endpoint server{address, static_cast<std::uint16_t>(CurrentServer().port)};
+    for (Endpoint& candidate : candidates) candidate.port = static_cast<std::uint16_t>(CurrentServer().port);
     if (settings.socks.enabled) {
         // Without the firewall wired in, connecting directly would go around
-        // the very firewall the user asked for.
-        if (!hooks.connectThroughSocks) {
+        // the very firewall the user asked for. It speaks IPv4 only.
+        const auto v4 = std::find_if(candidates.begin(), candidates.end(), [](const Endpoint& e) { return !e.v6; });
+        if (!hooks.connectThroughSocks || v4 == candidates.end()) {
             CloseServerConnection(kTextNoConnect);
             return;
         }
+        const Endpoint server = *v4;
+        candidates.clear();
         hooks.connectThroughSocks(server);
         return;
     }
+    ConnectToNextCandidate();
+}
+
+// The addresses are tried in the resolver's order, both families mixed: the
+// first that connects wins, and only when every one failed is the attempt lost.
+void ServerConnection::ConnectToNextCandidate() {
+    const Endpoint server = candidates.front();
+    candidates.erase(candidates.begin());
     const std::uint64_t generation = ++socketGeneration;
     socket = platform.net.Connect(server, [this, generation](NetEvent event, int error) {
         if (generation != socketGeneration || !socket) return;
@@ -404,9 +419,16 @@ void ServerConnection::OnSocksConnected(SocketId socksSocket) {
 void ServerConnection::OnServerSocketConnected(int error) {
     if (connected || !connecting) return;
     if (error != 0) {
+        if (!candidates.empty()) {
+            platform.net.Close(socket);
+            socket = {};
+            ConnectToNextCandidate();
+            return;
+        }
         CloseServerConnection(kTextNoConnect);
         return;
     }
+    candidates.clear();
     if (CurrentServer().tls) {
         const ServerSecurity security = SecurityFor(settings.security, CurrentServer().host);
         TlsSetup setup;
@@ -664,6 +686,7 @@ bool ServerConnection::CloseServerConnection(std::string_view message) {
     outputQueue.clear();
     lines.Clear();
     caps.Reset();
+    candidates.clear();
     lines.SetLimit(kMaxServerLine);
     tlsPending = false;
     if (tlsTimer) platform.timers.Stop(tlsTimer);

@@ -211,6 +211,7 @@ private:
     void OnLocalHostResolved(const LookupResult& result);
     void ResolveServerHost();
     void OpenServerSocket(const LookupResult* result);
+    void ConnectToNextCandidate();
     void OnServerSocketConnected(int error);
     void OnSecured(int error);
     void Register();
@@ -245,6 +246,7 @@ private:
     LookupId localLookupTask;
     LookupId serverLookupTask;
     std::optional<std::uint32_t> serverAddressNumeric;
+    std::vector<Endpoint> candidates;  // addresses still to try for this attempt
     bool serverFromGroup = false;
     std::string commandLineServer;
     LineAssembler lines;

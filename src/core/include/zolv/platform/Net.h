@@ -1,6 +1,8 @@
-// Net.h: non-blocking IPv4 TCP sockets, optionally under TLS, whose events arrive on the loop.
+// Net.h: non-blocking TCP sockets (IPv4, and IPv6 for connecting out), optionally under TLS, whose events arrive on the
+// loop.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,11 +16,14 @@
 namespace zolv {
 
 // An IPv4 address in host byte order with a port. DCC offers carry the
-// address as this very 32-bit number.
+// address as this very 32-bit number. The server connection may also go to
+// an IPv6 address: `v6` set, the address in `address6` (network order).
 struct Endpoint {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    friend constexpr bool operator==(Endpoint, Endpoint) = default;
+    bool v6 = false;
+    std::array<std::uint8_t, 16> address6{};
+    friend constexpr bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
 enum class NetEvent {
