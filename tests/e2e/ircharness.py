@@ -180,6 +180,61 @@ class Ngircd:
         self.close()
 
 
+class Inspircd:
+    """InspIRCd 3 with its own configuration and the IRCv3 modules, on 127.0.0.1."""
+
+    MODULES = ("cap", "ircv3", "ircv3_servertime", "ircv3_chghost", "ircv3_invitenotify", "ircv3_capnotify",
+               "ircv3_ctctags", "ircv3_msgid", "namesx", "chghost")
+
+    def __init__(self, name="irc.insp.test"):
+        exe = shutil.which("inspircd") or "/usr/sbin/inspircd"
+        if not os.path.exists(exe):
+            raise RuntimeError("inspircd is not installed (scripts/setup installs it)")
+        self.exe = exe
+        self.port = free_port()
+        self.name = name
+        self.dir = tempfile.mkdtemp(prefix="zolv-inspircd-")
+        self.conf = os.path.join(self.dir, "inspircd.conf")
+        modules = "".join(f'<module name="{m}">\n' for m in self.MODULES)
+        with open(self.conf, "w") as f:
+            f.write(
+                f'<server name="{name}" description="Zolv test server" network="ZolvTest">\n'
+                '<admin name="Zolv tests" nick="zolv" email="tests@zolv.invalid">\n'
+                f'<bind address="{LOOPBACK}" port="{self.port}" type="clients">\n'
+                '<connect allow="*" timeout="60" threshold="1000" pingfreq="120" hardsendq="1048576"'
+                ' softsendq="65536" recvq="65536" localmax="100" globalmax="100" useident="no"'
+                ' resolvehostnames="no" commandrate="100000">\n'
+                f'<pid file="{self.dir}/inspircd.pid">\n'
+                f'<path configdir="{self.dir}" datadir="{self.dir}" logdir="{self.dir}" runtimedir="{self.dir}">\n'
+                '<dns timeout="1">\n'
+                '<log method="file" type="* -USERINPUT -USEROUTPUT" level="default" target="inspircd.log">\n'
+                + modules
+            )
+        self.proc = None
+
+    def start(self):
+        args = [self.exe, "--nofork", f"--config={self.conf}"]
+        if os.geteuid() == 0:
+            args.append("--runasroot")
+        self.log = open(os.path.join(self.dir, "stdout.log"), "w")
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for_port(self.port)
+        return self
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+        if getattr(self, "log", None):
+            self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 class LineReader:
     """Collects lines from a source on a thread; tests wait for a pattern."""
 

@@ -301,6 +301,9 @@ void CapNegotiation::OnAcknowledged(std::string_view list) {
         if (name == "sasl") sasl = true;
     }
     if (phase != Phase::Requesting || !requested.empty()) return;
+    std::string names;
+    for (const std::string& name : enabled) names += " " + name;
+    if (!names.empty()) Print("*** Capabilities:" + names, kColourInfo);
     if (sasl && login.mechanism != SaslMechanism::None) {
         StartSasl();
         return;

@@ -87,6 +87,7 @@ TEST_F(Caps, AcknowledgedCapabilitiesAreEnabledAndEndTheNegotiation) {
     peer->PushLine(":irc.test CAP alice ACK :multi-prefix server-time");
     loop.RunPending();
     EXPECT_EQ(peer->TakeSentLines(), (Strings{"CAP END"}));
+    EXPECT_TRUE(Shown("*** Capabilities: multi-prefix server-time"));
     EXPECT_TRUE(connection.Capabilities().Enabled("server-time"));
     EXPECT_TRUE(connection.Capabilities().Enabled("multi-prefix"));
     EXPECT_FALSE(connection.Capabilities().Enabled("away-notify"));
