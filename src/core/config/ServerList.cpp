@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "net/Fingerprint.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -262,8 +263,26 @@ ServerFormCheck CheckServerForm(const ServerForm& form, const ServerList& list, 
         return check;
     }
     entry.group = Cut(FirstWord(form.group), kServerGroupLimit);
+    check.security = form.security;
+    if (!TrimBlanks(form.security.pinnedSha256).empty()) {
+        check.security.pinnedSha256 = NormaliseFingerprint(form.security.pinnedSha256);
+        if (check.security.pinnedSha256.empty()) {
+            check.focus = ServerField::Fingerprint;
+            check.message = std::string(kTextBadFingerprint);
+            return check;
+        }
+    } else if (form.security.acceptUnverified) {
+        // Accepting any certificate at all would leave the server unchecked.
+        check.focus = ServerField::Fingerprint;
+        check.message = std::string(kTextPinNeeded);
+        return check;
+    }
+    check.security.caFile = std::string(TrimBlanks(form.security.caFile));
+    check.security.clientCertFile = std::string(TrimBlanks(form.security.clientCertFile));
+    check.security.account = std::string(FirstWord(form.security.account));
     check.ok = true;
     check.entry = FormatServerEntry(entry);
+    check.host = entry.host;
     return check;
 }
 

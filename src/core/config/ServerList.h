@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ServerSecurity.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
 
@@ -87,9 +88,11 @@ struct ServerForm {
     std::string group;
     std::string password;
     bool tls = false;  // also asked for by a '+' before the port
+    // The host's TLS, certificate and SASL settings (kept per host, beside the entry).
+    ServerSecurity security;
 };
 
-enum class ServerField { Description, Host, Port, Group, Password };
+enum class ServerField { Description, Host, Port, Group, Password, Fingerprint };
 
 inline constexpr std::string_view kTextAddServerCaption = "Zolv Add Server";
 inline constexpr std::string_view kTextEditServerCaption = "Zolv Edit Server";
@@ -97,11 +100,17 @@ inline constexpr std::string_view kTextAddButton = "Add";
 inline constexpr std::string_view kTextEditButton = "OK";
 inline constexpr std::string_view kTextPasswordNote = "Passwords are ONLY needed by special types of users.";
 inline constexpr std::string_view kTextDuplicateDescription = "An entry with this description already exists!";
+inline constexpr std::string_view kTextBadFingerprint =
+    "The fingerprint must be the certificate's SHA-256 fingerprint: 32 bytes in hex.";
+inline constexpr std::string_view kTextPinNeeded =
+    "An unverified certificate is accepted only with its SHA-256 fingerprint pinned.";
 
 // What OK on the dialog comes to.
 struct ServerFormCheck {
     bool ok = false;
     std::string entry;                     // the new stored text when ok
+    std::string host;                      // its host, which the security settings belong to
+    ServerSecurity security;               // as they are to be stored (the pin normalised)
     std::optional<ServerField> focus;      // a missing field: beep and focus it
     std::string message;                   // a message box text (caption "Zolv"), when set
     std::size_t index = StringList::npos;  // ApplyServerForm: where the entry now is
