@@ -115,10 +115,12 @@ class TestCertificates:
 class Ngircd:
     """ngircd with its own configuration in a temporary folder."""
 
-    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None, tls=None, listen=LOOPBACK):
+    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None, tls=None, listen=LOOPBACK,
+                 client_ca=None):
         """`password`: the one every client must give with PASS. `tls`: a
         (certificate, key) pair of files; the server then also listens for
-        TLS on `tls_port`. `listen`: the address ("::1" for IPv6)."""
+        TLS on `tls_port`. `listen`: the address ("::1" for IPv6). `client_ca`:
+        the certificates it accepts from clients, which it then asks for."""
         if shutil.which("ngircd") is None and not os.path.exists("/usr/sbin/ngircd"):
             raise RuntimeError("ngircd is not installed (scripts/setup installs it)")
         self.port = port or free_port()
@@ -131,6 +133,8 @@ class Ngircd:
         ssl = ""
         if tls:
             ssl = f"[SSL]\nCertFile = {tls[0]}\nKeyFile = {tls[1]}\nPorts = {self.tls_port}\n"
+            if client_ca:
+                ssl += f"CAFile = {client_ca}\n"
         with open(self.conf, "w") as f:
             f.write(
                 "[Global]\n"

@@ -80,6 +80,21 @@ class Tls(unittest.TestCase):
         zolv.expect(r"^\[Status Window\] \*\*\* TLS failed: self-signed certificate, and the fingerprint is not "
                     r"the pinned one$")
 
+    def test_client_certificate_is_presented(self):
+        server = Ngircd(tls=self.certs.good, client_ca=self.certs.client).start()
+        self.addCleanup(server.close)
+        zolv = self.run_zolv("127.0.0.1", server.tls_port,
+                             security("127.0.0.1", cafile=self.certs.ca, cert=self.certs.client))
+        # ngircd tells the fingerprint of the certificate it got in its MOTD.
+        want = self.certs.fingerprint(self.certs.client).replace(":", "").lower()
+        zolv.expect(r"^\[Status Window\] - Your client certificate fingerprint is: " + want + "$")
+        zolv.expect(r"^\[Status Window\] End of MOTD command$")
+
+    def test_unreadable_client_certificate_is_named(self):
+        zolv = self.run_zolv("127.0.0.1", self.good.tls_port,
+                             security("127.0.0.1", cafile=self.certs.ca, cert="/nonexistent/zolv.pem"))
+        zolv.expect(r"^\[Status Window\] \*\*\* TLS failed: cannot load the client certificate /nonexistent/zolv.pem$")
+
     def test_bad_peers_end_the_attempt_with_a_reason(self):
         cases = [
             ("garbage", lambda conn: conn.sendall(b":irc NOTICE * :this is no TLS\r\n" * 20),
