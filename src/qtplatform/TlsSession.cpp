@@ -2,11 +2,14 @@
 #include "zolv/qt/TlsSession.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "net/Fingerprint.h"
 
@@ -29,6 +32,52 @@ int SessionIndex() {
 bool IsIpLiteral(const std::string& host) {
     unsigned char buffer[16];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// A folder of certificates under their subject hashes ("1a2b3c4d.0"): the
+// store then reads only the ones a chain needs, where the bundle file would
+// be parsed whole, which costs tens of milliseconds before every first
+// handshake.
+bool HashedFolder(const char* path) {
+    DIR* folder = ::opendir(path);
+    if (!folder) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length == 10 && entry->d_name[8] == '.' && entry->d_name[9] == '0') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+// OpenSSL's default trust: SSL_CERT_DIR or the built-in folder, and
+// SSL_CERT_FILE or the built-in bundle. The bundle is left out when the
+// folder holds the same certificates hashed and no SSL_CERT_FILE asks for it.
+void AddDefaultTrust(X509_STORE* store) {
+    const char* dirEnv = std::getenv(X509_get_default_cert_dir_env());
+    const char* dir = dirEnv && *dirEnv ? dirEnv : X509_get_default_cert_dir();
+    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir())) {
+        X509_LOOKUP_add_dir(lookup, dir, X509_FILETYPE_PEM);
+    }
+    const char* fileEnv = std::getenv(X509_get_default_cert_file_env());
+    const std::string firstDir = std::string(dir).substr(0, std::string(dir).find(':'));
+    if ((fileEnv && *fileEnv) || !HashedFolder(firstDir.c_str())) {
+        X509_STORE_load_file(store, fileEnv && *fileEnv ? fileEnv : X509_get_default_cert_file());
+    }
+    ERR_clear_error();  // a missing folder or file is no failure: it trusts nothing
+}
+
+// Built once and shared by every session without a CA file of its own.
+X509_STORE* DefaultStore() {
+    static X509_STORE* const store = [] {
+        X509_STORE* made = X509_STORE_new();
+        if (made) AddDefaultTrust(made);
+        return made;
+    }();
+    return store;
 }
 
 std::string CertificateFingerprint(X509* certificate) {
@@ -86,11 +135,17 @@ TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique
         return;
     }
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_default_verify_paths(context);
-    if (!setup.caFile.empty() && SSL_CTX_load_verify_locations(context, setup.caFile.c_str(), nullptr) != 1) {
-        state.failure = "cannot read the CA file " + setup.caFile;
-        handles->context.reset();
-        return;
+    if (setup.caFile.empty()) {
+        if (X509_STORE* store = DefaultStore()) SSL_CTX_set1_cert_store(context, store);
+    } else {
+        X509_STORE* store = SSL_CTX_get_cert_store(context);
+        AddDefaultTrust(store);
+        if (X509_STORE_load_file(store, setup.caFile.c_str()) != 1) {
+            ERR_clear_error();
+            state.failure = "cannot read the CA file " + setup.caFile;
+            handles->context.reset();
+            return;
+        }
     }
     if (!setup.clientCertFile.empty()) {
         const char* file = setup.clientCertFile.c_str();
