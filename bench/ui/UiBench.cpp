@@ -57,6 +57,7 @@ class NullCanvas final : public Canvas {
 public:
     void FillRect(Rect, Rgb) override {}
     void DrawTextOpaque(int, int, Rect, std::string_view text, Rgb, Rgb) override { drawn += text.size(); }
+    void DrawStyledText(int, int, Rect, std::string_view text, Rgb, FontStyle) override { drawn += text.size(); }
     void InvertRect(Rect) override {}
     void FrameRect(Rect, Rgb) override {}
     std::size_t drawn = 0;
