@@ -597,8 +597,8 @@ void Zolv::Start() {
     notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
-    if (startup.server && startup.server->find('.') == std::string::npos) {
-        // A name without a dot is a server group: the first attempt picks
+    if (startup.server && startup.server->find_first_of(".:") == std::string::npos) {
+        // A name without a dot or colon is a server group: the first attempt picks
         // its first server and retries walk the group.
         connection.SetCommandLineServer(*startup.server);
     } else if (startup.server) {
