@@ -46,6 +46,8 @@ public:
     void RequestFrameClose() override {}
     void Arrange(Arrangement) override {}
     bool BreakChordHeld() const override { return false; }
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
 
     Size client{1000, 800};
     sim::FixedMetrics metrics{7, 14};

@@ -97,7 +97,9 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public WindowCloseHooks,
                              public OutputHooks,
                              public MessagingHost,
-                             public InputHost {
+                             public InputHost,
+                             public TransferSessions,
+                             public CtcpHandler {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -244,6 +246,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
@@ -268,6 +271,18 @@ public:
         return id;
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
+    DccChatLink* Chats() override { return &core.dcc; }
+
+    // TransferSessions.
+    bool TransfersInProgress() const override { return core.dcc.TransfersInProgress(); }
+
+    // CtcpHandler: until the CTCP handler comes, only DCC requests are taken.
+    void HandleCtcpRequest(const ServerMessage& message, WindowId) override {
+        const std::string_view text = message.Word(3);
+        if (!StartsWithNoCase(text, "\001DCC ")) return;
+        core.dcc.HandleDccRequest(DccRequest{message.Word(0), message.SenderAddress(), text, message.Word(2)});
+    }
+    void HandleCtcpReply(const ServerMessage&) override {}
 
     // InputHost (Beep, FocusInput, BringToTop and ChannelsListFilling are shared).
     const Settings& InputSettings() const override { return core.settings; }
@@ -316,6 +331,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       dispatcher(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
+      dcc(platform, settings, windows, connection),
       setup(settings) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
@@ -335,6 +351,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     dispatcher.SetHooks(std::move(protocolHooks));
@@ -346,6 +363,27 @@ Zolv::~Zolv() {
     if (beepTimer) platform.timers.Stop(beepTimer);
     windows.SetCloseHooks(nullptr);
     windows.SetOutputHooks(nullptr);
+}
+
+void Zolv::WireDcc() {
+    dcc.RegisterCommands(interpreter);
+    DccHooks hooks;
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
+    hooks.saveNicks = [this] {
+        if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
+    };
+    hooks.saveOptions = [this] {
+        std::vector<Error> problems;
+        if (auto saved = SaveOptions(config, settings); !saved) problems.push_back(saved.error());
+        if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
+        PrintProblems(problems);
+    };
+    dcc.SetHooks(std::move(hooks));
+    transfers = adapters.get();
+    ProtocolParts parts;
+    parts.ctcp = adapters.get();
+    dispatcher.SetParts(parts);
 }
 
 void Zolv::WireConnection() {
@@ -591,7 +629,7 @@ void Zolv::OnSecondTick() {
     connection.OnSecondTick();
     // Identd life: the identd server comes with the small services.
     if (requestCooldown > 0) --requestCooldown;
-    // DCC dialogs, transfers and file servers come with DCC.
+    dcc.OnSecondTick();
     if (connection.Registered()) {
         // Timed bans come with the channel commands.
         dispatcher.OnSecondTick();
@@ -757,6 +795,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdDccSend:
+            dcc.SendDialog();
+            return;
+        case kCmdDccChat:
+            dcc.ChatDialog();
+            return;
+        case kCmdDccOptions:
+            dcc.OptionsDialog();
             return;
         case kCmdPopups:
             dialog("popups");

@@ -16,6 +16,7 @@
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
+#include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/Dispatcher.h"
@@ -104,6 +105,7 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Dcc& DccSessions() { return dcc; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -155,6 +157,7 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireDcc();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -199,6 +202,7 @@ private:
     AliasList aliases;
     Popups popups;
     Messaging messaging;
+    Dcc dcc;
     SetupDialogModel setup;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
