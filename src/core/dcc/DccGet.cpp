@@ -376,6 +376,12 @@ bool Dcc::GetFlushAck(Get& get) {
         const IoResult result = platform.net.Send(get.socket, get.ackPending);
         if (result.status == IoStatus::WouldBlock) return true;  // a Write event follows
         if (result.status != IoStatus::Done) {
+            // A sender that closed after its last byte no longer reads the
+            // count: with the whole file here that is the normal end.
+            if (!get.sizeKnown || get.received >= get.size) {
+                GetEnd(get);
+                return false;
+            }
             GetError(get, "Error sending ack!");
             return false;
         }
