@@ -306,6 +306,9 @@ void Dcc::GetConnected(Get& get) {
     GetMessage(get, "Connection established");
     GetMessage(get, "Receiving file...");
     GetDisplay(get);
+    // Nothing to come (an empty file, or all of it here already): a sender
+    // waits for us to close.
+    if (get.sizeKnown && get.received >= get.size) GetEnd(get);
 }
 
 void Dcc::GetReceive(Get& get) {

@@ -353,7 +353,9 @@ void Dcc::SendDisplay(SendSession& send) {
 
 void Dcc::SendEnd(SendSession& send) {
     const std::uint64_t id = send.id;
-    const bool whole = send.sent == send.size;
+    // Complete only when the receiver said it has every byte: bytes handed
+    // to the socket may still be lost when it closes early.
+    const bool whole = send.sent == send.size && send.acknowledged >= send.size;
     if (whole) {
         if (send.file >= 0) ::close(std::exchange(send.file, -1));
         Fire("ON FILESENT", send.nick, send.fileName, send.window);
