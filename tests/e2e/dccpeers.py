@@ -24,19 +24,42 @@ def wait_until(check, timeout=DEFAULT_TIMEOUT, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-class Weechat:
+class Peer:
+    """What both partners share: a folder of their own, a download folder, a stop."""
+
+    program = ""
+
+    def __init__(self, nick):
+        if shutil.which(self.program) is None:
+            raise RuntimeError(f"{self.program} is not installed (scripts/setup installs it)")
+        self.nick = nick
+        self.dir = tempfile.mkdtemp(prefix=f"zolv-{self.program}-")
+        self.downloads = os.path.join(self.dir, "downloads")
+        os.makedirs(self.downloads)
+
+    def stop(self, quit_command):
+        """Asks the program to quit, then ends it if it did not."""
+        if self.proc.poll() is None:
+            try:
+                quit_command()
+                self.proc.wait(5)
+            except Exception:
+                pass
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(5)
+
+
+class Weechat(Peer):
     """weechat-headless driven through its command pipe."""
 
     # A file being received carries this suffix until it is complete.
     partial_suffix = ".part"
 
+    program = "weechat-headless"
+
     def __init__(self, port, nick, fast_send=True, auto_resume=True):
-        if shutil.which("weechat-headless") is None:
-            raise RuntimeError("weechat-headless is not installed (scripts/setup installs it)")
-        self.nick = nick
-        self.dir = tempfile.mkdtemp(prefix="zolv-weechat-")
-        self.downloads = os.path.join(self.dir, "downloads")
-        os.makedirs(self.downloads)
+        super().__init__(nick)
         self.fifo = os.path.join(self.dir, "fifo")
         commands = [
             "/set fifo.file.enabled on",
@@ -81,31 +104,20 @@ class Weechat:
             f.write(f"{buffer} *{line}\n")
 
     def close(self):
-        if self.proc.poll() is None:
-            try:
-                self.command("/quit", buffer="core.weechat")
-                self.proc.wait(5)
-            except Exception:
-                pass
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(5)
+        self.stop(lambda: self.command("/quit", buffer="core.weechat"))
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Irssi:
+class Irssi(Peer):
     """irssi on a pseudo terminal of its own; commands are typed into it."""
 
     partial_suffix = ""
 
+    program = "irssi"
+
     def __init__(self, port, nick, auto_resume=True):
-        if shutil.which("irssi") is None:
-            raise RuntimeError("irssi is not installed (scripts/setup installs it)")
-        self.nick = nick
-        self.dir = tempfile.mkdtemp(prefix="zolv-irssi-")
-        self.downloads = os.path.join(self.dir, "downloads")
-        os.makedirs(self.downloads)
+        super().__init__(nick)
         with open(os.path.join(self.dir, "config"), "w") as f:
             f.write(
                 "settings = {\n"
@@ -154,15 +166,7 @@ class Irssi:
         return text
 
     def close(self):
-        if self.proc.poll() is None:
-            try:
-                self.command("/quit")
-                self.proc.wait(5)
-            except Exception:
-                pass
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(5)
+        self.stop(lambda: self.command("/quit"))
         try:
             os.close(self.master)
         except OSError:

@@ -173,6 +173,44 @@ void Dcc::RunNotifications() {
     inNotifications = false;
 }
 
+bool Dcc::OpenOfferDialog(const Form& form, std::function<void(const FormAnswer&)> answered) {
+    offerCountdown = std::max<int>(1, settings.options3[dccopt::kDialogTimeout]);
+    offerDialog = platform.dialogs.OpenForm(
+        form, [this, life = std::weak_ptr<char>(lifeToken), answered = std::move(answered)](const FormAnswer& answer) {
+            if (life.expired()) return;
+            offerDialog = {};
+            offerSession = 0;
+            answered(answer);
+        });
+    if (!offerDialog) offerSession = 0;
+    return static_cast<bool>(offerDialog);
+}
+
+SocketId Dcc::ListenFor(std::uint64_t id, void (Dcc::*handler)(std::uint64_t, NetEvent, int), std::uint16_t& port,
+                        ListenFailure& failed) {
+    int error = 0;
+    const SocketId socket = platform.net.Listen(
+        Endpoint{0, 0}, 5, [this, id, handler](NetEvent event, int e) { (this->*handler)(id, event, e); }, error);
+    failed = ListenFailure::Bind;
+    if (!socket) return {};
+    const auto local = platform.net.LocalEndpoint(socket);
+    if (!local || local->port == 0) {
+        platform.net.Close(socket);
+        failed = ListenFailure::NoPort;
+        return {};
+    }
+    port = local->port;
+    failed = ListenFailure::None;
+    return socket;
+}
+
+FormField Dcc::NickField() const {
+    FormField nick{.name = "nick", .label = "Nick", .kind = FormField::Kind::Choice};
+    for (const auto& entry : settings.dccNicks) nick.choices.push_back(entry.text);
+    if (!nick.choices.empty()) nick.value = nick.choices.front();
+    return nick;
+}
+
 void Dcc::CloseOfferDialog() {
     if (offerDialog) platform.dialogs.Close(std::exchange(offerDialog, {}));
     offerSession = 0;
@@ -326,10 +364,7 @@ void Dcc::ChatDialog() {
     Form form;
     form.title = "DCC Chat";
     form.text = "Send chat request to:";
-    FormField nick{.name = "nick", .label = "Nick", .kind = FormField::Kind::Choice};
-    for (const auto& entry : settings.dccNicks) nick.choices.push_back(entry.text);
-    if (!nick.choices.empty()) nick.value = nick.choices.front();
-    form.fields.push_back(std::move(nick));
+    form.fields.push_back(NickField());
     form.buttons = {"OK", "Clear", "Cancel"};
     chatDialog = platform.dialogs.OpenForm(form, [this, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& a) {
         if (life.expired()) return;
@@ -357,10 +392,7 @@ void Dcc::SendDialog() {
     Form form;
     form.title = "Zolv DCC Send";
     form.text = "Send files to:";
-    FormField nick{.name = "nick", .label = "Nick", .kind = FormField::Kind::Choice};
-    for (const auto& entry : settings.dccNicks) nick.choices.push_back(entry.text);
-    if (!nick.choices.empty()) nick.value = nick.choices.front();
-    form.fields.push_back(std::move(nick));
+    form.fields.push_back(NickField());
     form.fields.push_back(FormField{.name = "files",
                                     .label = "Files",
                                     .kind = FormField::Kind::OpenFiles,

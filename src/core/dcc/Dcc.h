@@ -144,8 +144,18 @@ private:
     void CloseGetIo(Get& get);
     std::string CompleteGetPath(std::string_view path) const;
 
-    // The dialog of the chat or get offer that waits for an answer (one at a time).
+    // The dialog of the chat or get offer that waits for an answer (one at a
+    // time), closed as unanswered when the dialog time-out runs out. False
+    // when the front end cannot show it.
+    bool OpenOfferDialog(const Form& form, std::function<void(const FormAnswer& answer)> answered);
     void CloseOfferDialog();
+    // Listens on a port the system picks, events to `handler` with the
+    // session's id; the port, or 0 with the error text's kind in `failed`.
+    enum class ListenFailure { None, Bind, NoPort };
+    SocketId ListenFor(std::uint64_t id, void (Dcc::*handler)(std::uint64_t, NetEvent, int), std::uint16_t& port,
+                       ListenFailure& failed);
+    // The nick box of the send and chat dialogs, with the [DCCNicks] history.
+    FormField NickField() const;
 
     Platform& platform;
     Settings& settings;

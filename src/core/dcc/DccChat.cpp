@@ -102,20 +102,12 @@ void Dcc::StartChat(std::string_view nick, bool remoteStarted) {
     platform.ui.Activate(c.window);
     windows.SetActiveWindow(c.window);
 
-    int error = 0;
-    const std::uint64_t id = c.id;
-    c.socket = platform.net.Listen(
-        Endpoint{0, 0}, 5, [this, id](NetEvent event, int e) { ChatEvent(id, event, e); }, error);
+    ListenFailure failed;
+    c.socket = ListenFor(c.id, &Dcc::ChatEvent, c.port, failed);
     if (!c.socket) {
-        ChatError(c, "Unable to bind socket");
+        ChatError(c, failed == ListenFailure::Bind ? "Unable to bind socket" : "Unable to getsockname");
         return;
     }
-    const auto local = platform.net.LocalEndpoint(c.socket);
-    if (!local || local->port == 0) {
-        ChatError(c, "Unable to getsockname");
-        return;
-    }
-    c.port = local->port;
     c.lastActivity = Now();
     c.state = ChatState::Offered;
     SendUncounted("NOTICE " + c.nick + " :DCC Chat (" + FormatDotted(*address) + ")\n");
@@ -172,27 +164,19 @@ void Dcc::AskChat(Chat& chat) {
     form.buttons = {"Yes", "No"};
     const std::uint64_t id = chat.id;
     offerSession = id;
-    offerCountdown = std::max<int>(1, settings.options3[dccopt::kDialogTimeout]);
-    offerDialog =
-        platform.dialogs.OpenForm(form, [this, id, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& answer) {
-            if (life.expired()) return;
-            offerDialog = {};
-            offerSession = 0;
-            Chat* chat = FindChat(id);
-            if (chat && chat->state == ChatState::Asking) {
-                if (answer.button == 0) {
-                    AcceptChat(*chat, false);
-                } else {
-                    // Declined: the partner is not told.
-                    std::erase_if(chats, [id](const auto& c) { return c->id == id; });
-                }
+    const bool shown = OpenOfferDialog(form, [this, id](const FormAnswer& answer) {
+        Chat* chat = FindChat(id);
+        if (chat && chat->state == ChatState::Asking) {
+            if (answer.button == 0) {
+                AcceptChat(*chat, false);
+            } else {
+                // Declined: the partner is not told.
+                std::erase_if(chats, [id](const auto& c) { return c->id == id; });
             }
-            PostNotification();
-        });
-    if (!offerDialog) {
-        offerSession = 0;
-        std::erase_if(chats, [id](const auto& c) { return c->id == id; });
-    }
+        }
+        PostNotification();
+    });
+    if (!shown) std::erase_if(chats, [id](const auto& c) { return c->id == id; });
 }
 
 void Dcc::AcceptChat(Chat& chat, bool minimised) {

@@ -107,31 +107,23 @@ void Dcc::AskGet(Get& get) {
     form.buttons = {"Get", "Cancel"};
     const std::uint64_t id = get.id;
     offerSession = id;
-    offerCountdown = std::max<int>(1, settings.options3[dccopt::kDialogTimeout]);
-    offerDialog =
-        platform.dialogs.OpenForm(form, [this, id, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& answer) {
-            if (life.expired()) return;
-            offerDialog = {};
-            offerSession = 0;
-            Get* get = FindGet(id);
-            if (!get || get->state != TransferState::Offered) {
-                PostNotification();
-                return;
-            }
-            const std::string path = answer.Value("path");
-            if (answer.button == 0 && !path.empty()) {
-                settings.options3[dccopt::kGetDialogMinimise] = answer.Value("minimize") == "1";
-                if (path != get->path) get->offeredPath = false;
-                GetChosen(id, path, answer.Value("minimize") == "1");
-            } else {
-                std::erase_if(gets, [id](const auto& g) { return g->id == id; });
-            }
+    const bool shown = OpenOfferDialog(form, [this, id](const FormAnswer& answer) {
+        Get* get = FindGet(id);
+        if (!get || get->state != TransferState::Offered) {
             PostNotification();
-        });
-    if (!offerDialog) {
-        offerSession = 0;
-        std::erase_if(gets, [id](const auto& g) { return g->id == id; });
-    }
+            return;
+        }
+        const std::string path = answer.Value("path");
+        if (answer.button == 0 && !path.empty()) {
+            settings.options3[dccopt::kGetDialogMinimise] = answer.Value("minimize") == "1";
+            if (path != get->path) get->offeredPath = false;
+            GetChosen(id, path, answer.Value("minimize") == "1");
+        } else {
+            std::erase_if(gets, [id](const auto& g) { return g->id == id; });
+        }
+        PostNotification();
+    });
+    if (!shown) std::erase_if(gets, [id](const auto& g) { return g->id == id; });
 }
 
 void Dcc::GetChosen(std::uint64_t id, std::string path, bool minimised) {
@@ -171,36 +163,28 @@ void Dcc::GetChosen(std::uint64_t id, std::string path, bool minimised) {
     form.buttons = {"Overwrite", "Resume", "Rename"};
     const std::uint64_t resumeAt = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
     offerSession = id;
-    offerCountdown = std::max<int>(1, settings.options3[dccopt::kDialogTimeout]);
-    offerDialog = platform.dialogs.OpenForm(
-        form, [this, id, resumeAt, minimised, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& answer) {
-            if (life.expired()) return;
-            offerDialog = {};
-            offerSession = 0;
-            Get* get = FindGet(id);
-            if (!get || get->state != TransferState::Offered) return;
-            switch (answer.button) {
-                case 0:
-                    AcceptGet(*get, 0, minimised);
-                    break;
-                case 1:
-                    AcceptGet(*get, resumeAt, minimised);
-                    break;
-                case 2:
-                    // Another name: the get dialog asks again, whatever the policy.
-                    AskGet(*get);
-                    break;
-                default:
-                    // Unanswered: the offer is dropped, as a Cancel would.
-                    std::erase_if(gets, [id](const auto& g) { return g->id == id; });
-                    break;
-            }
-            PostNotification();
-        });
-    if (!offerDialog) {
-        offerSession = 0;
-        std::erase_if(gets, [id](const auto& g) { return g->id == id; });
-    }
+    const bool shown = OpenOfferDialog(form, [this, id, resumeAt, minimised](const FormAnswer& answer) {
+        Get* get = FindGet(id);
+        if (!get || get->state != TransferState::Offered) return;
+        switch (answer.button) {
+            case 0:
+                AcceptGet(*get, 0, minimised);
+                break;
+            case 1:
+                AcceptGet(*get, resumeAt, minimised);
+                break;
+            case 2:
+                // Another name: the get dialog asks again, whatever the policy.
+                AskGet(*get);
+                break;
+            default:
+                // Unanswered: the offer is dropped, as a Cancel would.
+                std::erase_if(gets, [id](const auto& g) { return g->id == id; });
+                break;
+        }
+        PostNotification();
+    });
+    if (!shown) std::erase_if(gets, [id](const auto& g) { return g->id == id; });
 }
 
 void Dcc::AcceptGet(Get& get, std::uint64_t resumeAt, bool minimised) {

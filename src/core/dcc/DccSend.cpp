@@ -108,20 +108,12 @@ void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteSta
     sends.push_back(std::move(send));
     SendMessage(s, "Initiating DCC Send...");
 
-    int error = 0;
-    const std::uint64_t id = s.id;
-    s.socket = platform.net.Listen(
-        Endpoint{0, 0}, 5, [this, id](NetEvent event, int e) { SendEvent(id, event, e); }, error);
+    ListenFailure failed;
+    s.socket = ListenFor(s.id, &Dcc::SendEvent, s.port, failed);
     if (!s.socket) {
-        SendError(s, "Unable to bind socket!");
+        SendError(s, failed == ListenFailure::Bind ? "Unable to bind socket!" : "Unable to getsockname!");
         return;
     }
-    const auto local = platform.net.LocalEndpoint(s.socket);
-    if (!local || local->port == 0) {
-        SendError(s, "Unable to getsockname!");
-        return;
-    }
-    s.port = local->port;
     SendMessage(s, "Transmitting request...");
     SendUncounted("NOTICE " + s.nick + " :DCC Send " + s.fileName + " (" + FormatDotted(*address) + ")\n");
     SendUncounted("PRIVMSG " + s.nick + " :\001DCC SEND " + OfferName(s.fileName) + " " + std::to_string(*address) +
