@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Scenario.h"
+#include "zolv/sim/RecordingCanvas.h"
 
 namespace zolv::test {
 namespace {
@@ -261,6 +262,46 @@ TEST(DccSend, AcknowledgementsPast4GiBWrap) {
     bob->Push(Ack(1000));
     s.Settle();
     EXPECT_TRUE(s.Shown("Send bob big.bin", "DCC Send completed"));
+}
+
+// The window shows what the transfer did: fields, both message lines, the bar.
+TEST(DccSend, TheWindowShowsTheTransfer) {
+    DccScenario s("[Options]\noptions2=5,50,0,0,0,0,0,0,1,1,1,1,0,0,1,1,1,1,0,0,1,1\n");
+    s.WriteBaseFile("show.bin", Pattern(1000));
+    s.Type("Status Window", "/dcc send bob show.bin");
+    sim::FakePeer* bob = s.sim.net.Incoming(s.OfferedPort("SEND"), kBob);
+    s.Settle();
+    s.Advance(std::chrono::seconds(2));
+    bob->Push(Ack(512));
+    s.Settle();
+    const WindowRecord* window = s.core->Windows().FindWindowByName("Send bob show.bin");
+    ASSERT_NE(window, nullptr);
+    sim::RecordingCanvas canvas;
+    s.core->PaintText(window->id, canvas, Rect{0, 0, 400, 300});
+    std::vector<std::string> texts;
+    for (const sim::CanvasOp& op : canvas.TextOps()) texts.push_back(op.text);
+    const std::vector<std::string> expected = {"DCC Send session",
+                                               "To:",
+                                               "bob",
+                                               "File:",
+                                               "show.bin",
+                                               "Size:",
+                                               "1000 bytes",
+                                               "Time:",
+                                               "00:00:02",
+                                               "Left:",
+                                               "00:00:00",
+                                               "Cps:",
+                                               "500",
+                                               "Sent:",
+                                               "1000",
+                                               "Ack:",
+                                               "512",
+                                               "Connection established",
+                                               "Sending file...",
+                                               "51%"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(s.sim.ui.Find("Send bob show.bin")->title, "Send bob show.bin 51%");
 }
 
 TEST(DccSend, MissingFilesAndTimeOuts) {

@@ -542,6 +542,7 @@ void Dcc::OnSecondTick() {
         }
         if (send->state == TransferState::Running) {
             send->endTime = now;
+            platform.ui.InvalidateText(send->window);
             if (settings.options6[dccopt::kPumpLimit] > 0 && now - send->lastActivity >= 1 && send->sent < send->size &&
                 send->sent - send->acknowledged < std::uint64_t(settings.options6[dccopt::kPumpLimit])) {
                 const bool fast = send->fastSend;
@@ -568,7 +569,10 @@ void Dcc::OnSecondTick() {
             }
             continue;
         }
-        if (get->state == TransferState::Running) get->endTime = now;
+        if (get->state == TransferState::Running) {
+            get->endTime = now;
+            platform.ui.InvalidateText(get->window);
+        }
     }
 }
 
@@ -659,6 +663,43 @@ std::vector<std::pair<std::string, std::string>> Dcc::TransferFields(WindowId wi
         return out;
     }
     return out;
+}
+
+bool Dcc::PaintTransfer(WindowId window, Canvas& canvas, Rect area) const {
+    const auto fields = TransferFields(window);
+    if (fields.empty()) return false;
+    constexpr Rgb kInk{0, 0, 0};
+    constexpr Rgb kPaper{0xFF, 0xFF, 0xFF};
+    constexpr Rgb kBar{0x00, 0x00, 0x80};
+    const TextMetrics& metrics = platform.ui.Metrics(window);
+    const int line = metrics.Height() + 2;
+    const int labelWidth = 8 * metrics.AverageCharWidth();
+    canvas.FillRect(area, kPaper);
+    int y = 4;
+    for (const auto& [label, value] : fields) {
+        if (label == "%") {
+            // The bar: its frame, the part done, and the percentage after it.
+            const int percent = std::clamp(std::atoi(value.c_str()), 0, 100);
+            const Rect frame{8, y + 4, std::max(40, area.right - 8 - 6 * metrics.AverageCharWidth()), y + 4 + line};
+            canvas.FrameRect(frame, kInk);
+            canvas.FillRect(Rect{frame.left + 1, frame.top + 1, frame.left + 1 + (frame.Width() - 2) * percent / 100,
+                                 frame.bottom - 1},
+                            kBar);
+            canvas.DrawTextOpaque(frame.right + 6, frame.top,
+                                  Rect{frame.right + 1, frame.top, area.right, frame.bottom}, value, kInk, kPaper);
+            break;
+        }
+        const Rect row{area.left, y, area.right, y + line};
+        if (label.empty()) {
+            canvas.DrawTextOpaque(8, y, row, value, kInk, kPaper);
+        } else {
+            canvas.DrawTextOpaque(8, y, row, label, kInk, kPaper);
+            canvas.DrawTextOpaque(8 + labelWidth, y, Rect{8 + labelWidth, y, area.right, y + line}, value, kInk,
+                                  kPaper);
+        }
+        y += line;
+    }
+    return true;
 }
 
 }  // namespace zolv

@@ -73,6 +73,9 @@ public:
     // The two status lines of a transfer window, and its display fields
     // ("To:", "Size:", ...), for the front ends; empty for other windows.
     std::vector<std::pair<std::string, std::string>> TransferFields(WindowId window) const;
+    // Paints a transfer window's fields and progress bar; false for any
+    // other window.
+    bool PaintTransfer(WindowId window, Canvas& canvas, Rect area) const;
 
     // Starting sessions, as the commands do.
     void StartChat(std::string_view nick, bool remoteStarted);

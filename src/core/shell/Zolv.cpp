@@ -697,6 +697,7 @@ void Zolv::InputEdited(WindowId id, std::string_view text) { input.InputEdited(i
 bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) { return input.KeyDown(id, focus, key); }
 
 void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
+    if (dcc.PaintTransfer(id, canvas, area)) return;
     windows.EraseBackground(canvas, area);
     windows.PaintTextArea(id, canvas);
 }
