@@ -499,5 +499,58 @@ TEST(DccGet, AFloodOfOffersStaysBounded) {
     EXPECT_EQ(s.sim.net.LastPeerTo(kBob), nullptr);
 }
 
+// ------------------------------------------------------------------ events
+
+class RecordingEvents final : public RemoteEvents {
+public:
+    bool FireRemoteEvent(std::string_view name, RemoteSection, const RemoteEventInput& input) override {
+        fired.push_back(std::string(name) + " " + std::string(input.nick) + " " + std::string(input.text));
+        return true;
+    }
+    std::vector<std::string> fired;
+};
+
+TEST(DccEvents, FireOnlyWhileListening) {
+    DccScenario s("[Options]\noptions3=0,1,0,1,1,0,0,1,0,60,120,0,0,1,1,0,0,0,0,120,20,10,0,0,0\n");
+    RecordingEvents events;
+    s.core->DccSessions().SetRemoteEvents(&events);
+    s.Type("Status Window", "/creq auto");
+    s.Type("Status Window", "/sreq auto");
+    s.Offer("\001DCC CHAT chat 3232235777 5000\001");
+    sim::FakePeer* chat = s.sim.net.LastPeerTo(kBob);
+    chat->Accept();
+    chat->Push("one line\n");
+    chat->Close();
+    s.Settle();
+
+    s.WriteBaseFile("e.bin", "12345");
+    s.Type("Status Window", "/dcc send bob e.bin");
+    sim::FakePeer* receiver = s.sim.net.Incoming(s.OfferedPort("SEND"), kBob);
+    s.Settle();
+    receiver->Push(Ack(5));
+    s.Settle();
+
+    s.Offer("\001DCC SEND g.bin 3232235777 5001 2\001");
+    sim::FakePeer* sender = s.sim.net.LastPeerTo(Endpoint{kBobAddress, 5001});
+    ASSERT_NE(sender, nullptr);
+    sender->Accept();
+    sender->Push("ab");
+    s.Settle();
+    const std::vector<std::string> expected = {"ON CHATOPEN bob ",      "ON CHAT bob one line",  "ON CHATCLOSE bob ",
+                                               "ON SENDOPEN bob e.bin", "ON FILESENT bob e.bin", "ON GETOPEN bob g.bin",
+                                               "ON FILERCVD bob g.bin"};
+    EXPECT_EQ(events.fired, expected);
+
+    // Not listening: nothing fires.
+    events.fired.clear();
+    s.core->GetSettings().options3[13] = 0;
+    s.Offer("\001DCC SEND h.bin 3232235777 5002 1\001");
+    sim::FakePeer* quiet = s.sim.net.LastPeerTo(Endpoint{kBobAddress, 5002});
+    quiet->Accept();
+    quiet->Push("x");
+    s.Settle();
+    EXPECT_TRUE(events.fired.empty());
+}
+
 }  // namespace
 }  // namespace zolv::test
