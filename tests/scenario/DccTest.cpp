@@ -392,6 +392,25 @@ TEST(DccGet, ALinkInTheGetDirectoryIsNotFollowed) {
     EXPECT_EQ(ReadFile(outside), "keep");
 }
 
+// With the get directory set to where the settings live, an offer cannot
+// replace the settings or a script file.
+TEST(DccGet, OffersNeverReplaceTheSettingsOrScripts) {
+    DccScenario s;
+    s.core->GetSettings().dirs.getDir = s.sim.BaseDirectory();
+    s.Type("Status Window", "/sreq auto");
+    const std::string before = s.SettingsText();
+    for (std::string_view name : {"zolv.ini", "remote.ini", "aliases.ini"}) {
+        SCOPED_TRACE(name);
+        s.Offer("\001DCC SEND " + std::string(name) + " 3232235777 5000 3\001");
+        EXPECT_EQ(s.CountShown("Status Window", "DCC Send from bob rejected (invalid parameters)"),
+                  name == "zolv.ini"     ? 1
+                  : name == "remote.ini" ? 2
+                                         : 3);
+    }
+    EXPECT_EQ(s.sim.net.LastPeerTo(kBob), nullptr);
+    EXPECT_EQ(s.SettingsText(), before);
+}
+
 TEST(DccGet, TheGetDialogAndItsTimeOut) {
     DccScenario s;
     s.Offer("\001DCC SEND a.txt 3232235777 5000\001");

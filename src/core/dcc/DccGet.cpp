@@ -140,8 +140,12 @@ void Dcc::GetChosen(std::uint64_t id, std::string path, bool minimised) {
         fs::create_directories(directory, ec);
         const fs::path real = fs::weakly_canonical(target.parent_path(), ec);
         const bool inside = !ec && SameFile(real, directory);
-        const bool settingsFile = SameFile(target, settings.settingsPath);
-        if (!inside || settingsFile || fs::is_symlink(target, ec)) {
+        bool ownFile = SameFile(target, settings.settingsPath);
+        const FileSettings& files = settings.files;
+        for (const std::string* script : {&files.aliases, &files.popups, &files.users, &files.variables,
+                                          &files.commands, &files.events, &files.raw, &files.finger})
+            ownFile = ownFile || (!script->empty() && SameFile(target, *script));
+        if (!inside || ownFile || fs::is_symlink(target, ec)) {
             PrintStatus("DCC Send from " + get->nick + " rejected (invalid parameters)", kColourErrorText);
             std::erase_if(gets, [id](const auto& g) { return g->id == id; });
             return;
