@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""flood.py: how fast a Zolv front end takes in a channel flood.
+"""flood.py: how fast a Zolv front end takes in a flood.
 
 A small IRC server on 127.0.0.1 registers the client, joins it to #flood,
-sends N channel lines as fast as the socket takes them and a trailing
-PING; the time until the matching PONG is the figure.
+sends N lines as fast as the socket takes them and a trailing PING; the
+time until the matching PONG is the figure, from the first byte and from
+the moment the socket took the last one. The lines are, by --mode:
+channel  N channel messages (the default);
+senders  private messages from N distinct nicks (a query window each);
+names    a JOIN of a new channel and its NAMES reply of N nicks.
 
   bench/e2e/flood.py --lines 200000 -- build/src/headless/zolv-headless
+  bench/e2e/flood.py --mode senders --lines 100000 -- build/src/headless/zolv-headless
+  bench/e2e/flood.py --mode names --lines 100000 -- build/src/headless/zolv-headless
   bench/e2e/flood.py --lines 200000 --gui -- build/src/gui/zolv
 
 The program is started with its own settings file and -s pointing here.
@@ -23,7 +29,24 @@ import time
 LOOPBACK = "127.0.0.1"
 
 
-def serve(listener, lines, result):
+def payload_of(mode, lines, nick):
+    if mode == "senders":
+        return b"".join(b":s%d!u@flood.test PRIVMSG %s :hello from sender %d\r\n" % (i, nick.encode(), i)
+                        for i in range(lines))
+    if mode == "names":
+        out = [f":{nick}!u@h JOIN :#names\r\n".encode()]
+        for first in range(0, lines, 40):
+            words = " ".join(("@" if i % 10 == 0 else "+" if i % 7 == 0 else "") + f"nick{i}"
+                             for i in range(first, min(first + 40, lines)))
+            out.append(f":flood.test 353 {nick} = #names :{words}\r\n".encode())
+        out.append(f":flood.test 366 {nick} #names :End of NAMES\r\n".encode())
+        return b"".join(out)
+    return b"".join(
+        b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
+        for i in range(lines))
+
+
+def serve(listener, mode, lines, result):
     conn, _ = listener.accept()
     conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     reader = conn.makefile("rb")
@@ -39,11 +62,10 @@ def serve(listener, lines, result):
     conn.sendall(f":{nick}!u@h JOIN :#flood\r\n:flood.test 353 {nick} = #flood :{nick} @op\r\n"
                  f":flood.test 366 {nick} #flood :End of NAMES\r\n".encode())
     time.sleep(0.5)  # let the window open before the clock starts
-    payload = b"".join(
-        b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
-        for i in range(lines))
+    payload = payload_of(mode, lines, nick)
     start = time.perf_counter()
     conn.sendall(payload + b"PING :flood-done\r\n")
+    taken = time.perf_counter()
     conn.settimeout(600)
     while True:
         line = reader.readline()
@@ -53,6 +75,7 @@ def serve(listener, lines, result):
         if b"PONG" in line.upper() and b"flood-done" in line:
             break
     result["seconds"] = time.perf_counter() - start
+    result["after_last"] = time.perf_counter() - taken
     conn.sendall(b"ERROR :Closing Link\r\n")
     conn.close()
 
@@ -60,6 +83,7 @@ def serve(listener, lines, result):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lines", type=int, default=200000)
+    parser.add_argument("--mode", choices=("channel", "senders", "names"), default="channel")
     parser.add_argument("--gui", action="store_true", help="the program is the GUI: join with -j")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -72,7 +96,7 @@ def main():
     listener.listen(1)
     port = listener.getsockname()[1]
     result = {}
-    thread = threading.Thread(target=serve, args=(listener, args.lines, result), daemon=True)
+    thread = threading.Thread(target=serve, args=(listener, args.mode, args.lines, result), daemon=True)
     thread.start()
 
     home = tempfile.mkdtemp(prefix="zolv-flood-")
@@ -96,7 +120,8 @@ def main():
         print("flood: " + result.get("error", "timed out"), file=sys.stderr)
         return 1
     secs = result["seconds"]
-    print(f"{args.lines} lines in {secs:.3f} s: {args.lines / secs:,.0f} lines/s")
+    print(f"{args.mode}: {args.lines} in {secs:.3f} s ({args.lines / secs:,.0f}/s); "
+          f"PONG {result['after_last']:.3f} s after the socket took the last line")
     return 0
 
 

@@ -24,6 +24,7 @@ inline constexpr int kTimerConnect{124};  // connect now: a first attempt
 inline constexpr int kTimerRetry{125};    // retry a failed attempt
 inline constexpr std::chrono::milliseconds kRetryDelay{1500};
 inline constexpr std::size_t kReceiveBlock = 700;
+inline constexpr int kReceiveBlocksPerEvent = 16;
 
 // How a line counts for the flood check: commands run from remote handlers
 // and CTCP replies count; typed commands and protocol replies never do.
