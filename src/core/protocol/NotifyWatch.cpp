@@ -3,6 +3,7 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
+#include <map>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -41,6 +42,9 @@ NotifyWatch::NotifyWatch(Platform& platform, Settings& settings, ProtocolWindows
 
 void NotifyWatch::LoadNotifyList() {
     entries.clear();
+    // In name order, a later entry for a nick in place of the earlier one;
+    // a map keeps a long list from costing the square of its length.
+    std::map<std::string, NotifyEntry, LessNoCase> byNick;
     for (const StringItem& item : settings.notify) {
         std::string_view text = item.text;
         std::string_view note;
@@ -53,13 +57,11 @@ void NotifyWatch::LoadNotifyList() {
         entry.whoisOnArrival = text[0] == '+';
         entry.nick = Cut(WithoutPlus(text), kMaxNick);
         entry.note = Cut(note, kMaxNick);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const NotifyEntry& e) { return EqualsNoCase(e.nick, entry.nick); }),
-                      entries.end());
-        auto at = std::find_if(entries.begin(), entries.end(),
-                               [&](const NotifyEntry& e) { return CompareNoCase(e.nick, entry.nick) > 0; });
-        entries.insert(at, std::move(entry));
+        std::string key = entry.nick;
+        byNick[std::move(key)] = std::move(entry);
     }
+    entries.reserve(byNick.size());
+    for (auto& [nick, entry] : byNick) entries.push_back(std::move(entry));
     Sync();
 }
 
