@@ -1109,6 +1109,7 @@ void Zolv::SetupAccepted() {
     // hands back must not wipe them.
     if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
+    if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,

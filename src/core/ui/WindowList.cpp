@@ -752,6 +752,10 @@ void WindowList::OnSystemColoursChanged() {
     system.window = platform.ui.SystemColour(SystemColourRole::Window);
     system.appWorkspace = platform.ui.SystemColour(SystemColourRole::AppWorkspace);
     colours = ColourTable::Build(settings.options3[kOpt3WindowsColours] != 0, system);
+    RedrawTextAreas();
+}
+
+void WindowList::RedrawTextAreas() {
     for (const auto& record : records) platform.ui.InvalidateText(record->id);
 }
 

@@ -300,6 +300,7 @@ public:
     void OnFrameActivated();          // the frame became the active window
     void OnFontChanged(WindowId id);  // the window's font (and metrics) changed
     void OnSystemColoursChanged();
+    void RedrawTextAreas();  // every window's text is drawn anew
 
     // Painting.
     const ColourTable& Colours() const { return colours; }
