@@ -144,32 +144,76 @@ private slots:
         core.CloseFrame(CloseMode::NoQuestions);
     }
 
-    void dialogsAnswerTheirDefaults() {
+    void boxesAnswerTheirDefaults() {
         std::FILE* errors = std::tmpfile();
-        HeadlessDialogs dialogs(errors);
+        HeadlessDialogs dialogs(errors, [](std::string_view) {});
         QCOMPARE(dialogs.MessageBox("Are you\rsure?", "Zolv Warning!", Buttons::YesNo, MessageIcon::Warning),
                  Answer::Yes);
         QCOMPARE(dialogs.MessageBox("x", "c", Buttons::OkCancel, MessageIcon::None), Answer::Ok);
         QCOMPARE(dialogs.AskText("Nick?", "Zolv", "bob"), std::optional<std::string>("bob"));
-        int closed = 0;
-        bool accepted = true;
-        const DialogId id = dialogs.Open("setup", [&](bool ok) {
-            ++closed;
-            accepted = ok;
-        });
-        QVERIFY(bool(id));
-        QCOMPARE(closed, 0);  // never from inside Open
-        QTRY_COMPARE(closed, 1);
-        QVERIFY(!accepted);
-        const DialogId other = dialogs.Open("options", [&](bool) { ++closed; });
-        dialogs.Close(other);
-        QCOMPARE(closed, 2);
-        QTest::qWait(10);
-        QCOMPARE(closed, 2);
         std::rewind(errors);
         char buffer[256] = {};
         const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, errors);
         QVERIFY(std::string(buffer, n).starts_with("Zolv Warning!: Are you\nsure?\n"));
+        std::fclose(errors);
+    }
+
+    // Dialogs are lines on the output and wait for an answer on the input.
+    void dialogsWaitForTheirAnswer() {
+        std::FILE* errors = std::tmpfile();
+        std::vector<std::string> shown;
+        HeadlessDialogs dialogs(errors, [&](std::string_view line) { shown.emplace_back(line); });
+        int closed = 0;
+        bool accepted = false;
+        QVERIFY(bool(dialogs.Open("setup", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        })));
+        Form form;
+        form.title = "DCC Get";
+        form.text = "bob wants to send you:\nFile: a b.txt";
+        form.fields = {FormField{.name = "path", .value = "/tmp/a b.txt"},
+                       FormField{.name = "minimize", .value = "0", .kind = FormField::Kind::Check}};
+        form.buttons = {"Get", "Cancel"};
+        std::optional<FormAnswer> answer;
+        QVERIFY(bool(dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; })));
+        QCOMPARE(shown.size(), std::size_t(2));
+        QCOMPARE(shown[0], std::string("[Dialog setup] {OK|Cancel}\n"));
+        QCOMPARE(shown[1], std::string("[Dialog DCC Get] bob wants to send you: File: a b.txt "
+                                       "path=\"/tmp/a b.txt\" minimize=0 {Get|Cancel}\n"));
+        QTest::qWait(10);
+        QCOMPARE(closed, 0);  // nothing closes by itself
+        QVERIFY(!answer);
+
+        QVERIFY(!dialogs.TakeAnswer("[#chan] hello"));
+        QVERIFY(dialogs.TakeAnswer("[Dialog DCC Get] path=\"/tmp/x \\\"y\\\".txt\" get"));
+        QVERIFY(answer);
+        QCOMPARE(answer->button, 0);
+        QCOMPARE(answer->Value("path"), std::string("/tmp/x \"y\".txt"));
+        QCOMPARE(answer->Value("minimize"), std::string("0"));
+
+        // A word that names no button leaves the dialog open.
+        QVERIFY(dialogs.TakeAnswer("[Dialog setup] Maybe"));
+        QCOMPARE(closed, 0);
+        QVERIFY(dialogs.TakeAnswer("[Dialog setup] OK"));
+        QCOMPARE(closed, 1);
+        QVERIFY(accepted);
+
+        // The end of input cancels what is still open; its owner's close
+        // reports a cancel later, never from inside the call.
+        QVERIFY(bool(dialogs.Open("options", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        })));
+        answer.reset();
+        const DialogId other = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        dialogs.Close(other);
+        QVERIFY(!answer);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(answer->button, -1);
+        dialogs.CancelAll();
+        QCOMPARE(closed, 2);
+        QVERIFY(!accepted);
         std::fclose(errors);
     }
 };

@@ -145,6 +145,7 @@ public:
     // The copies the widgets edit.
     SetupFields fields;
     ServerList servers;
+    SecurityMap security;  // the servers' security settings, by host
 
     // The entry to select when the dialog opens: the current server's, or
     // npos when it is not in the list.
@@ -159,6 +160,11 @@ public:
     // The fields to edit an entry with; nullopt when its text cannot be
     // read (beep, no dialog).
     std::optional<ServerForm> EditForm(std::size_t index) const;
+    // The security settings of the entry's host, for the page's summary.
+    ServerSecurity SecurityOf(std::size_t index) const;
+    // One line on the entry's connection: "TLS, pinned fingerprint AB:..., client
+    // certificate /path, SASL EXTERNAL"; empty for an index out of range.
+    std::string SecuritySummary(std::size_t index) const;
     // Removes an entry; returns the index to select next, or npos.
     std::size_t DeleteServer(std::size_t index);
     // Sorts the list; returns where the selected entries went, in list order.
@@ -184,6 +190,7 @@ private:
     Settings& settings;
     SetupFields opened;        // the fields as Open found them
     StringList openedEntries;  // the server list as Open found it
+    void KeepSecurity(const ServerFormCheck& check);
     bool open = false;
     int page = 0;
     SetupOutcome outcome;

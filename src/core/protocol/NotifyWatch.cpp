@@ -3,7 +3,6 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
-#include <map>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -42,9 +41,6 @@ NotifyWatch::NotifyWatch(Platform& platform, Settings& settings, ProtocolWindows
 
 void NotifyWatch::LoadNotifyList() {
     entries.clear();
-    // In name order, a later entry for a nick in place of the earlier one;
-    // a map keeps a long list from costing the square of its length.
-    std::map<std::string, NotifyEntry, LessNoCase> byNick;
     for (const StringItem& item : settings.notify) {
         std::string_view text = item.text;
         std::string_view note;
@@ -57,11 +53,21 @@ void NotifyWatch::LoadNotifyList() {
         entry.whoisOnArrival = text[0] == '+';
         entry.nick = Cut(WithoutPlus(text), kMaxNick);
         entry.note = Cut(note, kMaxNick);
-        std::string key = entry.nick;
-        byNick[std::move(key)] = std::move(entry);
+        entries.push_back(std::move(entry));
     }
-    entries.reserve(byNick.size());
-    for (auto& [nick, entry] : byNick) entries.push_back(std::move(entry));
+    // Sorted by nick; of entries for the same nick the last one read counts.
+    // One sort, not an insertion per entry: a long list loads in no time.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
+    std::vector<NotifyEntry> unique;
+    unique.reserve(entries.size());
+    for (NotifyEntry& entry : entries) {
+        if (!unique.empty() && EqualsNoCase(unique.back().nick, entry.nick))
+            unique.back() = std::move(entry);
+        else
+            unique.push_back(std::move(entry));
+    }
+    entries = std::move(unique);
     Sync();
 }
 

@@ -95,7 +95,8 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public MessagingHost,
                              public InputHost,
                              public ChannelHost,
-                             public UtilityHost {
+                             public UtilityHost,
+                             public TransferSessions {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -247,6 +248,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
@@ -272,6 +274,10 @@ public:
         return id;
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
+    DccChatLink* Chats() override { return &core.dcc; }
+
+    // TransferSessions.
+    bool TransfersInProgress() const override { return core.dcc.TransfersInProgress(); }
 
     // InputHost (Beep, FocusInput, BringToTop and ChannelsListFilling are shared).
     const Settings& InputSettings() const override { return core.settings; }
@@ -377,6 +383,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       interpreter(*adapters),
       remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
+      dcc(platform, settings, windows, connection),
       setup(settings),
       logging(platform, settings, config, windows),
       timers(*adapters, interpreter),
@@ -411,6 +418,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     // Each subsystem names its part of the dispatcher; they are handed over once.
     ProtocolParts protocolParts;
     WireCtcp(protocolParts);
+    WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
@@ -471,6 +479,26 @@ Zolv::~Zolv() {
     if (beepTimer) platform.timers.Stop(beepTimer);
     windows.SetCloseHooks(nullptr);
     windows.SetOutputHooks(nullptr);
+}
+
+void Zolv::WireDcc() {
+    dcc.RegisterCommands(interpreter);
+    DccHooks hooks;
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
+    hooks.saveNicks = [this] {
+        if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
+    };
+    hooks.saveOptions = [this] {
+        std::vector<Error> problems;
+        if (auto saved = SaveOptions(config, settings); !saved) problems.push_back(saved.error());
+        if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
+        PrintProblems(problems);
+    };
+    dcc.SetHooks(std::move(hooks));
+    transfers = adapters.get();
+    ctcp.SetDcc(&dcc);
+    dcc.SetRemoteEvents(&remote);
 }
 
 void Zolv::WireConnection() {
@@ -597,8 +625,8 @@ void Zolv::Start() {
     notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
-    if (startup.server && startup.server->find('.') == std::string::npos) {
-        // A name without a dot is a server group: the first attempt picks
+    if (startup.server && startup.server->find_first_of(".:") == std::string::npos) {
+        // A name without a dot or colon is a server group: the first attempt picks
         // its first server and retries walk the group.
         connection.SetCommandLineServer(*startup.server);
     } else if (startup.server) {
@@ -752,7 +780,7 @@ void Zolv::OnSecondTick() {
     connection.OnSecondTick();
     // Identd life: the identd server comes with the small services.
     channelCommands.TickCooldown();
-    // DCC dialogs, transfers and file servers come with DCC.
+    dcc.OnSecondTick();
     if (connection.Registered()) {
         channelCommands.TickUnbans();
         dispatcher.OnSecondTick();
@@ -824,6 +852,7 @@ void Zolv::InputEdited(WindowId id, std::string_view text) { input.InputEdited(i
 bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) { return input.KeyDown(id, focus, key); }
 
 void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
+    if (dcc.PaintTransfer(id, canvas, area)) return;
     windows.EraseBackground(canvas, area);
     windows.PaintTextArea(id, canvas);
 }
@@ -924,6 +953,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdDccSend:
+            dcc.SendDialog();
+            return;
+        case kCmdDccChat:
+            dcc.ChatDialog();
+            return;
+        case kCmdDccOptions:
+            dcc.OptionsDialog();
             return;
         case kCmdNotifyList:
             if (!connection.HasSocket() || !connection.Connected()) {

@@ -136,8 +136,15 @@ QWidget* SetupDialog::BuildServersPage() {
     auto* list = new QHBoxLayout;
     list->addWidget(serverList, 1);
     list->addLayout(side);
+    serverSecurity = new QLabel(page);
+    serverSecurity->setObjectName("serverSecurity");
+    serverSecurity->setWordWrap(true);
+    serverSecurity->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* listAndSecurity = new QVBoxLayout;
+    listAndSecurity->addLayout(list, 1);
+    listAndSecurity->addWidget(serverSecurity);
     auto* box = new QGroupBox(tr("IRC &Servers"), page);
-    box->setLayout(list);
+    box->setLayout(listAndSecurity);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(identity);
     layout->addWidget(box, 1);
@@ -344,9 +351,11 @@ void SetupDialog::FillServerList(const std::vector<std::size_t>& select) {
 }
 
 void SetupDialog::UpdateServerButtons() {
-    const bool single = SetupDialogModel::CanEditOrDelete(SelectedServers());
+    const std::vector<std::size_t> selected = SelectedServers();
+    const bool single = SetupDialogModel::CanEditOrDelete(selected);
     editButton->setEnabled(single);
     deleteButton->setEnabled(single);
+    serverSecurity->setText(single ? FromBytes(model.SecuritySummary(selected.front())) : QString());
 }
 
 void SetupDialog::AddServer() {
