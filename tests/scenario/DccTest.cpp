@@ -313,6 +313,12 @@ TEST(DccSend, MissingFilesAndTimeOuts) {
     s.WriteBaseFile("t.bin", "abc");
     s.Type("Status Window", "/dcc send bob t.bin");
     EXPECT_TRUE(s.core->DccSessions().TransfersInProgress());
+    // Closing asks first while a transfer runs; No keeps everything running.
+    s.sim.dialogs.QueueAnswer(Answer::No);
+    EXPECT_FALSE(s.core->CloseFrame(CloseMode::Ask));
+    ASSERT_FALSE(s.sim.dialogs.Boxes().empty());
+    EXPECT_EQ(s.sim.dialogs.Boxes().back().caption, "Zolv DCC Warning!");
+    EXPECT_TRUE(s.core->DccSessions().TransfersInProgress());
     s.Advance(std::chrono::seconds(122));
     EXPECT_TRUE(s.Shown("Send bob t.bin", "DCC Send timed out..."));
     EXPECT_FALSE(s.core->DccSessions().TransfersInProgress());
