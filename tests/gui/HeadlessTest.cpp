@@ -1,12 +1,16 @@
 // HeadlessTest.cpp: windows as text streams, and standard input typed into them.
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 #include "FakeLink.h"
 #include "HeadlessServices.h"
 #include "HeadlessUi.h"
 #include "StdinReader.h"
+#include "shell/Zolv.h"
+#include "zolv/qt/QtPlatformParts.h"
 
 using namespace zolv;
 
@@ -108,6 +112,36 @@ private slots:
         QCOMPARE(link.submits[0].lines, std::vector<std::string>{"hi all"});
         QCOMPARE(link.submits[1].lines, std::vector<std::string>{"plain words"});
         ::close(fds[0]);
+    }
+
+    // A query renamed by NICK prints under the new name, and lines typed to
+    // the new name reach it; the old name finds nothing any more.
+    void renamedQueryTakesItsNewName() {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        HeadlessUi streams([this](std::string_view line) { output += line; });
+        HeadlessDialogs dialogs;
+        MemoryClipboard clipboard;
+        SilentSound sound;
+        NoHelp help;
+        qt::QtPlatformParts parts(qt::SecretStore::MemoryOnly);
+        std::ofstream(parts.env.BaseDirectory() + "zolv.ini")
+            << "[Zolv]\nnick=me\n[Options]\noptions2=5,50,0,0,0,0,0,0,1,1,1,1,0,0,1,1,1,0\noptions3=0,0\n";
+        Zolv core(parts.MakePlatform(streams, dialogs, clipboard, sound, help), StartupOptions{});
+        core.Start();
+        core.GetDispatcher().DispatchServerLine(":bob!b@zolv.invalid PRIVMSG me :hello");
+        const WindowId query = streams.FindByName("bob");
+        QVERIFY(query);
+        core.GetDispatcher().DispatchServerLine(":bob!b@zolv.invalid NICK :robert");
+        output.clear();
+        core.GetDispatcher().DispatchServerLine(":robert!b@zolv.invalid PRIVMSG me :again");
+        QCOMPARE(output, std::string("[robert] <robert> again\n"));
+        QCOMPARE(streams.FindByName("robert"), query);
+        QVERIFY(!streams.FindByName("bob"));
+        const auto typed = streams.Route("[robert] see you");
+        QVERIFY(typed && typed->window == query);
+        QCOMPARE(typed->text, std::string("see you"));
+        core.CloseFrame(CloseMode::NoQuestions);
     }
 
     void boxesAnswerTheirDefaults() {

@@ -53,25 +53,11 @@ public:
     void Load(ConfigFile& config) {
         for (const std::string& key : config.KeyNames("Windows")) {
             if (EqualsNoCase(key, "main")) continue;
-            WindowPlacement p;
-            const std::string value = config.Read("Windows", key);
-            int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
-            std::size_t pos = 0;
-            for (int* field : fields) {
-                if (pos > value.size()) break;
-                *field = std::atoi(value.c_str() + pos);
-                const auto comma = value.find(',', pos);
-                pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
-            }
-            placements[key] = p;
+            placements[key] = ParseWindowPlacement(config.Read("Windows", key));
         }
     }
     void Save(ConfigFile& config) const {
-        for (const auto& [key, p] : placements) {
-            const std::string value = std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) +
-                                      "," + std::to_string(p.height) + "," + std::to_string(p.state);
-            (void)config.Write("Windows", key, value);
-        }
+        for (const auto& [key, p] : placements) (void)config.Write("Windows", key, FormatWindowPlacement(p));
     }
     WindowPlacement Read(std::string_view key) const override {
         const auto it = placements.find(key);
@@ -84,6 +70,19 @@ public:
 private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;
 };
+
+// The frame's stored placement as the front end shows it: without a size it
+// is left to the front end to place.
+Placement FramePlacementOf(const WindowPlacement& stored) {
+    Placement p;
+    p.x = stored.x;
+    p.y = stored.y;
+    p.width = stored.width;
+    p.height = stored.height;
+    p.hasPosition = p.hasSize = stored.width > 0 && stored.height > 0;
+    p.state = stored.state == 1 ? ShowState::Minimised : stored.state == 2 ? ShowState::Maximised : ShowState::Normal;
+    return p;
+}
 
 }  // namespace
 
@@ -626,8 +625,8 @@ void Zolv::Start() {
     notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
-    if (startup.server && startup.server->find('.') == std::string::npos) {
-        // A name without a dot is a server group: the first attempt picks
+    if (startup.server && startup.server->find_first_of(".:") == std::string::npos) {
+        // A name without a dot or colon is a server group: the first attempt picks
         // its first server and retries walk the group.
         connection.SetCommandLineServer(*startup.server);
     } else if (startup.server) {
@@ -647,6 +646,9 @@ void Zolv::Start() {
     adapters->placements.Load(config);
     LoadSecrets();
 
+    // The frame opens where it was left, before the status window takes its
+    // size from the frame's.
+    platform.ui.ShowFrame(FramePlacementOf(ParseWindowPlacement(settings.mainWindow)));
     windows.OpenWindow(kStatusWindowName, kOpenNormal);
     std::string title(kProgramName);
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
@@ -1127,6 +1129,11 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
+    // A front end without a frame has no placement: what was stored stays.
+    if (const Placement frame = platform.ui.FramePlacement(); frame.hasPosition && frame.hasSize) {
+        const int state = frame.state == ShowState::Minimised ? 1 : frame.state == ShowState::Maximised ? 2 : 0;
+        settings.mainWindow = FormatWindowPlacement({frame.x, frame.width, frame.y, frame.height, state});
+    }
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1140,6 +1147,7 @@ void Zolv::SetupAccepted() {
     // hands back must not wipe them.
     if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
+    if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
