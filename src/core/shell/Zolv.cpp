@@ -316,6 +316,13 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       dispatcher(platform, settings, *adapters, protocolServer),
       ctcp(platform.clock, settings, *adapters, protocolServer),
       notify(platform, settings, *adapters, protocolServer),
+      identd(platform, settings,
+             [this](std::string_view text, int colour, bool before, bool after) {
+                 const WindowId status = windows.StatusWindow();
+                 if (before) windows.PrintSeparator(status, kSeparatorColour);
+                 windows.PrintText(status, text, colour);
+                 if (after) windows.PrintSeparator(status, kSeparatorColour);
+             }),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -338,6 +345,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     });
     WireConnection();
     WireCtcp();
+    WireServices();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     dispatcher.SetHooks(std::move(protocolHooks));
@@ -426,6 +434,10 @@ void Zolv::WireCtcp() {
     steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
 }
 
+void Zolv::WireServices() {
+    connection.Hooks().rearmIdentd = [this] { identd.OnConnectStart(); };
+}
+
 ChannelState* Zolv::Channel(WindowId window) {
     const auto it = channels.find(window);
     return it == channels.end() ? nullptr : it->second.get();
@@ -501,6 +513,7 @@ void Zolv::Start() {
     PrintProblems(problems);
 
     connection.SetWinsockReady(true);
+    if (settings.IdentServerOn()) identd.StartIdentServer();
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
@@ -621,7 +634,7 @@ void Zolv::OnSecondTick() {
 
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
-    // Identd life: the identd server comes with the small services.
+    identd.OnSecondTick();
     if (requestCooldown > 0) --requestCooldown;
     // DCC dialogs, transfers and file servers come with DCC.
     if (connection.Registered()) {
@@ -940,6 +953,7 @@ bool Zolv::CloseFrame(CloseMode mode) {
         }
     }
     connection.CloseServerConnection();
+    identd.ResetIdentServer(true);
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -954,6 +968,7 @@ void Zolv::SetupAccepted() {
     if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
+    if (outcome.save.ident) identd.StartIdentServer();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.

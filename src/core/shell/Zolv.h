@@ -25,6 +25,7 @@
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "services/IdentServer.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/WindowList.h"
@@ -106,6 +107,7 @@ public:
     // The CTCP handler; DCC hands it its entry with SetDcc.
     CtcpRequests& Ctcp() { return ctcp; }
     NotifyWatch& Notify() { return notify; }
+    IdentServer& Identd() { return identd; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -161,6 +163,7 @@ private:
 
     void WireConnection();
     void WireCtcp();
+    void WireServices();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -203,6 +206,7 @@ private:
     Dispatcher dispatcher;
     CtcpRequests ctcp;
     NotifyWatch notify;
+    IdentServer identd;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
