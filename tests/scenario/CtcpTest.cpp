@@ -25,6 +25,7 @@ const struct {
      "[bob CLIENTINFO]"},
     {"Ping", "\001PING 1767268800\001", "NOTICE bob :\001PING 1767268800\001", "[bob PING]"},
     {"PingWithoutClosing", "\001PING 42 43", "NOTICE bob :\001PING 42 43\001", "[bob PING]"},
+    {"PingWithoutArgument", "\001PING\001", "NOTICE bob :\001PING\001", "[bob PING]"},
     {"Echo", "\001ECHO hello there\001", "NOTICE bob :\001ECHO hello there\001", "[bob ECHO hello there]"},
     {"Trout", "\001TROUT\001", "NOTICE bob :\001TROUT WHOP! THWACK! SLAP!\001", "[bob TROUT]"},
     {"Halibut", "\001HALIBUT\001",
