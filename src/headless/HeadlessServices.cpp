@@ -1,6 +1,8 @@
 // HeadlessServices.cpp: the answers given when there is nobody to ask.
 #include "HeadlessServices.h"
 
+#include "services/WaveFile.h"
+
 #include <QTimer>
 #include <filesystem>
 
@@ -57,9 +59,6 @@ void HeadlessDialogs::Finish(DialogId id) {
     if (closed) closed(false);
 }
 
-bool SilentSound::Play(std::string_view path, SoundMode) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), error);
-}
+bool SilentSound::Play(std::string_view path, SoundMode) { return WaveDurationMs(std::string(path)) >= 0; }
 
 }  // namespace zolv

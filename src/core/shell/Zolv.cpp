@@ -323,6 +323,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
                  windows.PrintText(status, text, colour);
                  if (after) windows.PrintSeparator(status, kSeparatorColour);
              }),
+      sounds(platform.sound, settings, *adapters, *adapters),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -417,6 +418,9 @@ void Zolv::WireCtcp() {
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
     hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    hooks.soundRequest = [this](std::string_view nick, std::string_view rest, WindowId window) {
+        return sounds.HandleSoundRequest(nick, rest, window);
+    };
     ctcp.SetHooks(std::move(hooks));
     RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
 
@@ -436,6 +440,7 @@ void Zolv::WireCtcp() {
 
 void Zolv::WireServices() {
     connection.Hooks().rearmIdentd = [this] { identd.OnConnectStart(); };
+    RegisterSoundCommands(interpreter, sounds);
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -667,11 +672,16 @@ void Zolv::TickOnlineTimer() {
 }
 
 void Zolv::StartBeepSequence(int count) {
+    if (beepTimer) return;
+    RestartBeepSequence(count, settings.options2[1]);
+}
+
+void Zolv::RestartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
+    beepTimer = {};
     beepsLeft = count;
-    const int delay = std::max(0, int(settings.options2[1]));
-    beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
+    beepTimer = platform.timers.Start(std::chrono::milliseconds(std::max(0, delayMs)), Repeat::Every, [this] {
         platform.ui.Beep();
         if (--beepsLeft <= 0) {
             platform.timers.Stop(beepTimer);

@@ -26,6 +26,7 @@
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
 #include "services/IdentServer.h"
+#include "services/Sounds.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/WindowList.h"
@@ -126,7 +127,10 @@ public:
     // The one-second tick (timer 120).
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
+    // Only one sequence runs: a request while one runs is ignored.
     void StartBeepSequence(int count);
+    // /beep: the running sequence, if any, gives way to this one.
+    void RestartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
     // CoreLink.
@@ -207,6 +211,7 @@ private:
     CtcpRequests ctcp;
     NotifyWatch notify;
     IdentServer identd;
+    Sounds sounds;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
