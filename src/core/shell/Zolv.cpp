@@ -244,6 +244,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void StopFinger() override { core.fingerClient.StopFinger({}); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
@@ -324,6 +325,13 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
                  if (after) windows.PrintSeparator(status, kSeparatorColour);
              }),
       sounds(platform.sound, settings, *adapters, *adapters),
+      fingerClient(platform, settings, *adapters, protocolServer),
+      fingerServer(platform, settings,
+                   [this](std::string_view line) {
+                       PrintAttributes wide;
+                       wide.wrapColumns = 0;
+                       windows.PrintLine(windows.StatusWindow(), line, 3, wide);
+                   }),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -349,6 +357,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireServices();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+        return fingerClient.OfferWhoisUser(message);
+    };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return fingerClient.HoldsWhois(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return fingerClient.EndWhois(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { fingerClient.NoSuchNick(nick); };
     dispatcher.SetHooks(std::move(protocolHooks));
 }
 
@@ -435,12 +449,27 @@ void Zolv::WireCtcp() {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
-    steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
+    steps.connectionClosed = [this] {
+        notify.OnConnectionClosed();
+        fingerClient.OnConnectionClosed();
+    };
 }
 
 void Zolv::WireServices() {
     connection.Hooks().rearmIdentd = [this] { identd.OnConnectStart(); };
     RegisterSoundCommands(interpreter, sounds);
+
+    FingerHooks finger;
+    finger.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    finger.findAddress = [this](std::string_view nick) { return dispatcher.Addresses().Find(nick); };
+    finger.historyChanged = [this] {
+        if (auto saved = SaveListByName(config, settings, "Finger"); !saved) PrintProblems({saved.error()});
+    };
+    finger.openDialog = [this] {
+        if (!platform.dialogs.Open("finger", [](bool) {})) platform.ui.Beep();
+    };
+    fingerClient.SetHooks(std::move(finger));
+    RegisterFingerCommand(interpreter, fingerClient);
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -519,6 +548,7 @@ void Zolv::Start() {
 
     connection.SetWinsockReady(true);
     if (settings.IdentServerOn()) identd.StartIdentServer();
+    if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
@@ -640,6 +670,7 @@ void Zolv::OnSecondTick() {
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
     identd.OnSecondTick();
+    fingerServer.OnSecondTick();
     if (requestCooldown > 0) --requestCooldown;
     // DCC dialogs, transfers and file servers come with DCC.
     if (connection.Registered()) {
@@ -815,6 +846,9 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdAliases:
             dialog("aliases");
             return;
+        case kCmdFinger:
+            fingerClient.MenuCommand();
+            return;
         case kCmdNotifyList:
             if (!connection.HasSocket() || !connection.Connected()) {
                 platform.ui.Beep();
@@ -964,6 +998,8 @@ bool Zolv::CloseFrame(CloseMode mode) {
     }
     connection.CloseServerConnection();
     identd.ResetIdentServer(true);
+    fingerClient.StopFinger({});
+    fingerServer.Stop();
     SaveEverything();
     windows.CloseAll();
     channels.clear();

@@ -25,6 +25,8 @@
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "services/FingerClient.h"
+#include "services/FingerServer.h"
 #include "services/IdentServer.h"
 #include "services/Sounds.h"
 #include "shell/CommandLine.h"
@@ -109,6 +111,8 @@ public:
     CtcpRequests& Ctcp() { return ctcp; }
     NotifyWatch& Notify() { return notify; }
     IdentServer& Identd() { return identd; }
+    FingerClient& Finger() { return fingerClient; }
+    FingerServer& FingerService() { return fingerServer; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -212,6 +216,8 @@ private:
     NotifyWatch notify;
     IdentServer identd;
     Sounds sounds;
+    FingerClient fingerClient;
+    FingerServer fingerServer;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
