@@ -332,6 +332,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
                        wide.wrapColumns = 0;
                        windows.PrintLine(windows.StatusWindow(), line, 3, wide);
                    }),
+      userInfo(platform.clock, settings),
       interpreter(*adapters),
       messaging(*adapters, *adapters, settings),
       setup(settings) {
@@ -363,6 +364,9 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.holdsWhois = [this](std::string_view nick) { return fingerClient.HoldsWhois(nick); };
     protocolHooks.endWhois = [this](std::string_view nick) { return fingerClient.EndWhois(nick); };
     protocolHooks.noSuchNick = [this](std::string_view nick) { fingerClient.NoSuchNick(nick); };
+    protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
+    protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
+    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
     dispatcher.SetHooks(std::move(protocolHooks));
 }
 
@@ -435,6 +439,8 @@ void Zolv::WireCtcp() {
     hooks.soundRequest = [this](std::string_view nick, std::string_view rest, WindowId window) {
         return sounds.HandleSoundRequest(nick, rest, window);
     };
+    hooks.userInfoOpenFor = [this](std::string_view nick) { return userInfo.OpenFor(nick); };
+    hooks.userInfoReply = [this](std::string_view line) { userInfo.SetReply(line); };
     ctcp.SetHooks(std::move(hooks));
     RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
 
@@ -470,6 +476,53 @@ void Zolv::WireServices() {
     };
     fingerClient.SetHooks(std::move(finger));
     RegisterFingerCommand(interpreter, fingerClient);
+
+    UserInfoModel::Host central;
+    central.registered = [this] { return connection.HasSocket() && connection.Registered(); };
+    central.send = [this](std::string_view line) { connection.SendServerLine(line, Counted::No); };
+    central.beep = [this] { platform.ui.Beep(); };
+    userInfo.SetHost(std::move(central));
+    interpreter.RegisterCommand("uwho", [this](CommandCall& call) {
+        if (userInfo.IsOpen()) return kRunCompleted;
+        const std::string_view nick = call.Word(1);
+        if (nick.empty()) {
+            OpenUserInfoDialog(UserInfo{});
+            return kRunCompleted;
+        }
+        if (!connection.HasSocket() || !connection.Connected()) {
+            PrintStatus("*** Not connected to server", 1);
+            return kRunCompleted;
+        }
+        dispatcher.CollectUserInfo(nick);
+        connection.SendServerLine("WHOIS " + std::string(nick) + "\n", Counted::No);
+        PrintStatus("* Retrieving " + std::string(nick) + " user info...", 2);
+        return kRunCompleted;
+    });
+}
+
+void Zolv::OpenUserInfoDialog(const UserInfo& info) {
+    userInfo.Open(info);
+    if (platform.dialogs.Open("userinfo", [life = std::weak_ptr<char>(lifeToken), this](bool) {
+            if (!life.expired()) UserInfoDialogClosed();
+        }))
+        return;
+    // No dialog to show it in (zolv-headless): the text goes to the status window.
+    std::string_view text = userInfo.InformationText();
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        std::string line(text.substr(0, end));
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        PrintStatus(line, 1);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 2);
+    }
+    UserInfoDialogClosed();
+}
+
+void Zolv::UserInfoDialogClosed() {
+    userInfo.Close();
+    dispatcher.ClearUserInfo();
+    if (auto saved = SaveListByName(config, settings, "UserCentral"); !saved) PrintProblems({saved.error()});
 }
 
 ChannelState* Zolv::Channel(WindowId window) {

@@ -17,6 +17,7 @@
 #include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dialogs/SetupDialogModel.h"
+#include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
@@ -113,6 +114,11 @@ public:
     IdentServer& Identd() { return identd; }
     FingerClient& Finger() { return fingerClient; }
     FingerServer& FingerService() { return fingerServer; }
+    UserInfoModel& UserCentral() { return userInfo; }
+    // The user information dialog: opened with what a WHOIS told, closed
+    // with its address book written back.
+    void OpenUserInfoDialog(const UserInfo& info);
+    void UserInfoDialogClosed();
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -218,6 +224,7 @@ private:
     Sounds sounds;
     FingerClient fingerClient;
     FingerServer fingerServer;
+    UserInfoModel userInfo;
     CommandInterpreter interpreter;
     AliasList aliases;
     Popups popups;
