@@ -164,8 +164,12 @@ class Irssi(LogFollower):
         self.log = os.path.join(self.home, "all.log")
         super().__init__(self.log)
         with open(os.path.join(self.home, "config"), "w") as f:
-            f.write('settings = { core = { real_name = "Irssi Peer"; user_name = "%s"; nick = "%s"; '
-                    'cmd_queue_speed = "0msec"; cmds_max_at_once = "100"; }; };\n' % (nick, nick))
+            # irssi holds back its own lines (CTCP replies among them) to
+            # spare the server; a test peer answers at once. The connection
+            # takes these when it is made, so they live in the file.
+            f.write('settings = { core = { real_name = "Irssi Peer"; user_name = "%s"; nick = "%s"; }; '
+                    '"irc/core" = { cmd_queue_speed = "0msec"; cmds_max_at_once = "1000"; '
+                    'max_ctcp_queue = "100"; }; };\n' % (nick, nick))
         self.nick = nick
         master, slave = pty.openpty()
         self.master = master
