@@ -168,7 +168,7 @@ TEST(Ctcp, FloodPauseDropsRepliesButShowsRequests) {
     s.Advance(std::chrono::seconds(1));  // the check sees three counted lines: pause
     ASSERT_GT(s.core->Connection().Flood().pauseLeft, 0);
     const int sent = s.CountSent("NOTICE bob");
-    for (int i = 0; i < 1000; ++i) s.Server()->PushLine(Request("\001PING 1\001"));
+    for (int i = 0; i < 10000; ++i) s.Server()->PushLine(Request("\001PING 1\001"));
     s.Settle();
     EXPECT_EQ(s.CountSent("NOTICE bob"), sent);
     EXPECT_EQ(s.core->Connection().QueuedLines(), 0u);
