@@ -21,6 +21,7 @@ public:
     bool CreateChild(WindowId, const ChildSpec&) override { return true; }
     void DestroyChild(WindowId) override {}
     void SetTitle(WindowId, std::string_view) override {}
+    void RenameChild(WindowId, std::string_view) override {}
     void SetShowState(WindowId, ShowState) override {}
     void Activate(WindowId) override {}
     ShowState GetShowState(WindowId) const override { return ShowState::Normal; }
@@ -57,6 +58,7 @@ class NullCanvas final : public Canvas {
 public:
     void FillRect(Rect, Rgb) override {}
     void DrawTextOpaque(int, int, Rect, std::string_view text, Rgb, Rgb) override { drawn += text.size(); }
+    void DrawStyledText(int, int, Rect, std::string_view text, Rgb, FontStyle) override { drawn += text.size(); }
     void InvertRect(Rect) override {}
     void FrameRect(Rect, Rgb) override {}
     std::size_t drawn = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ChildLayout.h"
+#include "FrameThrottle.h"
 #include "TextView.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Ui.h"
@@ -28,6 +29,7 @@ public:
     WindowId Id() const { return id; }
     WindowKind Kind() const { return kind; }
     const std::string& Name() const { return name; }
+    void SetName(std::string_view newName);
     bool OnDesktop() const { return onDesktop; }
 
     TextView* Text() const { return text; }
@@ -48,6 +50,8 @@ public:
     ListModel* Model() const { return model; }
     const QtTextMetrics& Metrics() const { return metrics; }
 
+    // The range and position the core wants; the bar shows them once per
+    // frame, and only when they changed.
     void SetScrollBar(int maximum, int position);
     void SetWindowFont(std::string_view face, int pixelHeight, int weight);
     void SetNickListWidth(int width);
@@ -73,6 +77,7 @@ protected:
 
 private:
     void OnScrollAction(int action);
+    void ApplyScrollBar();
     void WatchInput();
     bool FilesEvent(QEvent* event, QWidget* over);
     void DropOn(const std::vector<std::string>& files, QPoint at, bool shift, bool onInput);
@@ -94,6 +99,9 @@ private:
     MultiLineInput* multiInput = nullptr;
     QListView* list = nullptr;
     ListModel* model = nullptr;
+    FrameThrottle scrollThrottle;
+    int scrollMaximum = 0;
+    int scrollPosition = 0;
 };
 
 }  // namespace zolv

@@ -104,7 +104,7 @@ TEST(Tick, BeepSequenceBeepsItsCountAndStops) {
     EXPECT_FALSE(s.core->BeepSequenceRunning());
     // /beep's own sequence replaces a running one.
     s.core->StartBeepSequence(10);
-    s.core->RestartBeepSequence(2, 100);
+    s.core->StartBeepSequence(2, 100);
     s.Advance(seconds(2));
     EXPECT_EQ(s.sim.ui.Beeps() - before, 5);
 }

@@ -310,10 +310,10 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     // 2
     s.user = config.Read("Zolv", "user", "", 100);
     s.email = config.Read("Zolv", "email", "", 100);
-    if (!hooks.nickFromCommandLine) {
-        s.nick = config.Read("Zolv", "nick", "", 100);
-        s.anick = config.Read("Zolv", "anick", "", 100);
-    }
+    // The command line's nicknames win; one it left empty (no alternate
+    // after "-n nick") is still read.
+    if (!hooks.nickFromCommandLine || s.nick.empty()) s.nick = config.Read("Zolv", "nick", "", 100);
+    if (!hooks.nickFromCommandLine || s.anick.empty()) s.anick = config.Read("Zolv", "anick", "", 100);
     if (auto host = config.Read("Zolv", "host"); !host.empty())
         s.servers.current = ParseServerEntry(host);
     else
@@ -365,6 +365,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.lineSeparator = LineSeparatorFromFile(config.Read("Text", "linesep", "-", 30));
     s.fingerReply = config.Read("Text", "finger", "", 256);
     s.quitMessage = config.Read("Text", "quit", "", 256);
+    s.showFormatCodes = !EqualsNoCase(config.Read("Text", "formatcodes", "on"), "off");
 
     // 12
     s.fileServerWarning = !EqualsNoCase(config.Read("FileServer", "Warning", "On"), "Off");
@@ -379,6 +380,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     // The window fonts are read as they are; nothing here rewrites them.
     s.fonts.clear();
     for (const std::string& key : config.KeyNames("Fonts")) s.fonts[key] = config.Read("Fonts", key, "", 100);
+    s.security = ReadSecurity(config);
 
     // 14
     MigrateClicks(config, errors);
@@ -428,7 +430,9 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.channels = ReadList(config, "Channels", "ch");
     s.finger = ReadList(config, "Finger", "f");
     s.userCentral = ReadList(config, "UserCentral", "u", ListKind::UserCentral);
-    s.aliases = ReadList(config, "Aliases", "alias", ListKind::Plain, s.files.aliases);
+    // Every line of the section that holds "=" is an alias, whatever its key:
+    // a hand-written "weird=..." works, and the rewrite keeps it.
+    s.aliases = ReadList(config, "Aliases", {}, ListKind::Plain, s.files.aliases);
     s.www = ReadList(config, "WWW", "w", ListKind::Www);
 
     if (auto done = config.Commit(); !done) errors.push_back(done.error());
@@ -470,6 +474,7 @@ Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& s) {
         Put(out, config, "Text", "linesep", LineSeparatorForFile(s.lineSeparator));
         Put(out, config, "Text", "finger", s.fingerReply);
         Put(out, config, "Text", "quit", s.quitMessage);
+        Put(out, config, "Text", "formatcodes", s.showFormatCodes ? "on" : "off");
         ResolveScriptFiles(config, s.files);
         out.Take(config.DeleteSection("Files"));
         for (const auto& f : kScriptFiles) Put(out, config, "Files", f.key, s.files.*f.field);
@@ -490,6 +495,9 @@ Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s) {
         StringList stored;
         for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text, s), item.tag);
         out.Take(WriteListSection(config, stored, "Servers", "sv"));
+        // The section is written only once it has something, so a file
+        // without TLS or SASL servers keeps its bytes.
+        if (!s.security.empty() || config.HasEntries(kSecuritySection)) out.Take(WriteSecurity(config, s.security));
     });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ServerList.h"
+#include "config/ServerSecurity.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
@@ -126,6 +127,9 @@ struct Settings {
     std::string lineSeparator = "-";  // "" for none
     std::string fingerReply;          // [Text] finger
     std::string quitMessage;          // [Text] quit
+    // [Text] formatcodes: bold, colours and the other formatting codes of
+    // received text are shown; off, they are dropped from the text.
+    bool showFormatCodes = true;
 
     bool fileServerWarning = true;  // [FileServer] Warning
 
@@ -145,6 +149,7 @@ struct Settings {
 
     // List sections.
     ServerList servers;            // [Servers] sv, and the current server
+    SecurityMap security;          // [Security], by host
     StringList dccNicks;           // [DCCNicks] n, newest first, at most 21
     StringList channelsList;       // [ChannelsList] c, at most 11
     std::string channelsListHide;  // [ChannelsList] hide, in its stored form

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/Formats.h"
+#include "protocol/MessageTags.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -16,6 +17,15 @@ constexpr std::size_t kMaxPrintedWord = 340;
 constexpr std::size_t kMaxChannelName = 90;
 constexpr std::size_t kMaxTopic = 246;
 constexpr std::size_t kLastSenders = 5;
+
+// Commands whose first parameter names a channel, a nick or a window; one
+// that is empty is dropped rather than opening or searching a nameless one.
+bool NeedsTarget(std::string_view command) {
+    for (std::string_view name :
+         {"INVITE", "JOIN", "KICK", "KILL", "MODE", "NICK", "NOTICE", "PART", "PRIVMSG", "TOPIC"})
+        if (EqualsNoCase(command, name)) return true;
+    return false;
+}
 constexpr int kColourNormal = 0;
 constexpr int kColourInfo = 1;
 constexpr int kColourEvent = 2;
@@ -58,7 +68,7 @@ bool Dispatcher::Option(int vector, std::size_t position) const { return OptionO
 
 std::string Dispatcher::Stamp(std::string text) const {
     if (!TimestampOn()) return text;
-    return TimeStamp(platform.clock.ToLocal(platform.clock.Now())) + text;
+    return TimeStamp(platform.clock.ToLocal(lineTime ? *lineTime : platform.clock.Now())) + text;
 }
 
 void Dispatcher::Emit(WindowId window, std::string_view text, int colour, bool separators, PrintOptions options) {
@@ -178,7 +188,14 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
 
     out = Output{};
     out.window = windows.StatusWindow();
-    message.Parse(line);
+    // Handlers read the line without its tags; the time tag dates its output.
+    const TaggedLine tagged = SplitTags(line);
+    lineTime.reset();
+    if (!tagged.tags.empty()) {
+        if (auto time = TagValue(tagged.tags, "time")) lineTime = ParseServerTime(*time);
+    }
+    if (tagged.rest.empty()) return;
+    message.Parse(tagged.rest);
 
     const std::string_view first = message.Word(0);
     if (EqualsNoCase(first, "ERROR")) {
@@ -196,6 +213,8 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
         return;
     }
     if (!message.HasWord(1)) return;
+    // A line without a sender would name a window, a nick or a query "".
+    if (first.empty()) return;
 
     const std::string_view command = message.Word(1);
     const long number = LeadingNumber(command);
@@ -213,7 +232,11 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
         return;
     }
 
-    if (EqualsNoCase(command, "INVITE")) return OnInvite();
+    if (NeedsTarget(command) && message.Word(2).empty()) return;
+    if (EqualsNoCase(command, "INVITE")) return IsOwnNick(message.Word(2), false) ? OnInvite() : OnInviteNotify();
+    if (EqualsNoCase(command, "AWAY")) return OnAway();
+    if (EqualsNoCase(command, "CHGHOST")) return OnChghost();
+    if (EqualsNoCase(command, "ACCOUNT")) return;
     if (EqualsNoCase(command, "JOIN")) return OnJoin();
     if (EqualsNoCase(command, "KICK")) return OnKick();
     if (EqualsNoCase(command, "KILL")) return OnKill();
@@ -661,9 +684,9 @@ void Dispatcher::OnMode() {
         input.pendingModeQuery = pendingQuery;
         Fire("ON MODE", input);
     }
-    // Until the event handlers send the query themselves, ask here so the
-    // title does not keep stale modes.
-    if (!pendingQuery.empty() && parts.remote == &nullRemote) {
+    // The modes changed while the event handlers looked at them: ask for
+    // them now so the title does not keep stale modes.
+    if (!pendingQuery.empty()) {
         if (ChannelState* state = ChannelOf(pendingQuery)) {
             if (state->modeQuery != ModeQuery::None) {
                 state->modeQuery = ModeQuery::ChangedAgain;

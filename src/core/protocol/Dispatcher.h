@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,7 @@ public:
     Dispatcher& operator=(const Dispatcher&) = delete;
 
     void SetHooks(ProtocolHooks hooks) { this->hooks = std::move(hooks); }
+    const ProtocolHooks& Hooks() const { return hooks; }
     void SetParts(ProtocolParts parts);
     // The remote lists the handlers fire (an empty one when none is wired).
     RemoteEvents& Remote() { return *parts.remote; }
@@ -121,6 +123,10 @@ public:
     // Operator status now (delayBase 0) or after 4 to 10 seconds (7).
     void QueueAutoOp(int delayBase, std::string_view channel, std::string_view nick);
     void CancelAutoOps(std::string_view nick);
+    // Operator status after exactly `seconds`, if the nick still lacks it then.
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) {
+        autoOps.push_back({std::string(channel), std::string(nick), seconds});
+    }
     // The one-second tick: counts the delayed auto-ops down.
     void OnSecondTick();
     std::size_t QueuedAutoOps() const { return autoOps.size(); }
@@ -197,6 +203,10 @@ private:
     void OnPrivmsg();
     void OnQuit();
     void OnTopic();
+    // Replies that only servers with the matching capability send.
+    void OnAway();
+    void OnChghost();
+    void OnInviteNotify();
     void RememberSender(std::string_view nick);
 
     // Numerics.
@@ -224,6 +234,9 @@ private:
     NullNotifyList nullNotify;
 
     ServerMessage message;
+    // The time the server stamped the current line with (server-time), in
+    // seconds since 1970; none for a line without one.
+    std::optional<std::int64_t> lineTime;
     Output out;
     bool rawLogging = false;
     std::deque<AutoOp> autoOps;

@@ -53,13 +53,21 @@ void NotifyWatch::LoadNotifyList() {
         entry.whoisOnArrival = text[0] == '+';
         entry.nick = Cut(WithoutPlus(text), kMaxNick);
         entry.note = Cut(note, kMaxNick);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const NotifyEntry& e) { return EqualsNoCase(e.nick, entry.nick); }),
-                      entries.end());
-        auto at = std::find_if(entries.begin(), entries.end(),
-                               [&](const NotifyEntry& e) { return CompareNoCase(e.nick, entry.nick) > 0; });
-        entries.insert(at, std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    // Sorted by nick; of entries for the same nick the last one read counts.
+    // One sort, not an insertion per entry: a long list loads in no time.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
+    std::vector<NotifyEntry> unique;
+    unique.reserve(entries.size());
+    for (NotifyEntry& entry : entries) {
+        if (!unique.empty() && EqualsNoCase(unique.back().nick, entry.nick))
+            unique.back() = std::move(entry);
+        else
+            unique.push_back(std::move(entry));
+    }
+    entries = std::move(unique);
     Sync();
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
+#include "remote/AddressMask.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -23,10 +24,6 @@ constexpr int kSeparatorColour = 1;
 constexpr int kVaultWaitSeconds = 5;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
-
-std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
-    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(), HomeOf(env));
-}
 
 PrintAttributes AttributesOf(const PrintOptions& options) {
     PrintAttributes a;
@@ -56,25 +53,11 @@ public:
     void Load(ConfigFile& config) {
         for (const std::string& key : config.KeyNames("Windows")) {
             if (EqualsNoCase(key, "main")) continue;
-            WindowPlacement p;
-            const std::string value = config.Read("Windows", key);
-            int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
-            std::size_t pos = 0;
-            for (int* field : fields) {
-                if (pos > value.size()) break;
-                *field = std::atoi(value.c_str() + pos);
-                const auto comma = value.find(',', pos);
-                pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
-            }
-            placements[key] = p;
+            placements[key] = ParseWindowPlacement(config.Read("Windows", key));
         }
     }
     void Save(ConfigFile& config) const {
-        for (const auto& [key, p] : placements) {
-            const std::string value = std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) +
-                                      "," + std::to_string(p.height) + "," + std::to_string(p.state);
-            (void)config.Write("Windows", key, value);
-        }
+        for (const auto& [key, p] : placements) (void)config.Write("Windows", key, FormatWindowPlacement(p));
     }
     WindowPlacement Read(std::string_view key) const override {
         const auto it = placements.find(key);
@@ -88,6 +71,19 @@ private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;
 };
 
+// The frame's stored placement as the front end shows it: without a size it
+// is left to the front end to place.
+Placement FramePlacementOf(const WindowPlacement& stored) {
+    Placement p;
+    p.x = stored.x;
+    p.y = stored.y;
+    p.width = stored.width;
+    p.height = stored.height;
+    p.hasPosition = p.hasSize = stored.width > 0 && stored.height > 0;
+    p.state = stored.state == 1 ? ShowState::Minimised : stored.state == 2 ? ShowState::Maximised : ShowState::Normal;
+    return p;
+}
+
 }  // namespace
 
 // What the subsystems ask of each other, answered from the one object that
@@ -97,7 +93,10 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public WindowCloseHooks,
                              public OutputHooks,
                              public MessagingHost,
-                             public InputHost {
+                             public InputHost,
+                             public ChannelHost,
+                             public UtilityHost,
+                             public TransferSessions {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -134,16 +133,21 @@ public:
     void RenameWindow(WindowId window, std::string_view name) override {
         WindowRecord* record = core.windows.FindWindowRecord(window);
         if (!record) return;
-        // The same cut as a window opened under that name.
-        record->name = std::string(name.substr(0, CutPoint(name, 255)));
+        core.windows.RenameWindow(window, name);
         core.platform.ui.SetTitle(window, record->name);
     }
     void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
     ChannelState* Channel(WindowId window) override { return core.Channel(window); }
     std::vector<WindowId> ChannelWindows() const override {
+        // From the channels alone, not every window (there may be thousands
+        // of queries); ids grow with opening, so sorting gives window order.
         std::vector<WindowId> out;
-        for (const WindowRecord& record : core.windows)
-            if (record.kind == WindowKind::Channel) out.push_back(record.id);
+        out.reserve(core.channels.size());
+        for (const auto& [id, state] : core.channels)
+            if (const WindowRecord* record = core.windows.FindWindowRecord(id);
+                record && record->kind == WindowKind::Channel)
+                out.push_back(id);
+        std::sort(out.begin(), out.end());
         return out;
     }
     void PrintText(WindowId window, std::string_view text, int colour, const PrintOptions& options) override {
@@ -245,9 +249,11 @@ public:
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
     void StopFinger() override { core.fingerClient.StopFinger({}); }
+    void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
+    void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
 
     // MessagingHost (Away is shared with ScriptHost).
     bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
@@ -269,6 +275,10 @@ public:
         return id;
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
+    DccChatLink* Chats() override { return &core.dcc; }
+
+    // TransferSessions.
+    bool TransfersInProgress() const override { return core.dcc.TransfersInProgress(); }
 
     // InputHost (Beep, FocusInput, BringToTop and ChannelsListFilling are shared).
     const Settings& InputSettings() const override { return core.settings; }
@@ -300,6 +310,65 @@ public:
         return it == core.listSelections.end() ? std::vector<int>{} : it->second;
     }
     bool ChannelsListFilling() const override { return core.dispatcher.ChannelsListActive(); }
+
+    // ChannelHost (Channel and CloseWindow are shared with ProtocolWindows).
+    bool Connecting() const override { return core.connection.Connecting(); }
+    bool Registering() const override { return core.connection.Registering(); }
+    bool WaitingForNick() const override { return core.connection.NickPromptShown(); }
+    void AdoptAlternateNick(std::string_view nick) override { core.connection.AdoptAlternateNick(nick); }
+    void RequestDisconnect() override { core.connection.RequestDisconnect(); }
+    void DropConnection() override { core.connection.DropConnection(); }
+    void ConnectAfter(std::chrono::milliseconds delay, bool fromGroup) override {
+        core.connection.UseServerGroup(fromGroup);
+        core.connection.ArmConnectTimer(delay);
+    }
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) override {
+        core.dispatcher.ScheduleOp(seconds, channel, nick);
+    }
+    bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
+    void SetChannelsListMatch(std::string_view match) override {
+        core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
+    }
+
+    // UtilityHost (CloseWindow is shared with ProtocolWindows).
+    void PrintPlain(WindowId window, std::string_view text, int colour) override {
+        core.windows.PrintText(window ? window : core.windows.StatusWindow(), text, colour);
+    }
+    void StartBeeps(int count, int delayMs) override { core.StartBeepSequence(count, delayMs); }
+    void RefreshFrameTitle() override {
+        std::string title(kProgramName);
+        if (!core.settings.aptitle.empty()) title += " " + core.settings.aptitle;
+        core.platform.ui.SetFrameTitle(title);
+    }
+    bool OpenDialog(std::string_view name) override {
+        if (EqualsNoCase(name, "userinfo")) {
+            // The dialog shows the model, which starts empty.
+            core.OpenUserInfoDialog(UserInfo{});
+            return true;
+        }
+        return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
+    }
+    bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
+    void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
+    void ShowUrlList() override {
+        if (const WindowRecord* list = core.windows.FindWindowByName(kUrlListName)) {
+            BringToTop(list->id);
+            return;
+        }
+        core.windows.OpenWindow(kUrlListName, kOpenNormal);
+    }
+    std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+    // ScriptHost: remote scripting's answers.
+    std::optional<std::string> InternalAddress(std::string_view nick) const override {
+        return core.remote.KnownAddress(nick);
+    }
+    std::optional<std::string> BuildMask(std::string_view address, int type) const override {
+        return zolv::BuildMask(address, type);
+    }
+    std::optional<std::string> UserLevel(std::string_view address) const override {
+        return core.remote.LevelText(address);
+    }
+    const RemoteEvent* CurrentRemoteEvent() const override { return core.remote.Current(); }
 
 private:
     Zolv& core;
@@ -334,8 +403,16 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
                    }),
       userInfo(platform.clock, settings),
       interpreter(*adapters),
+      remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
-      setup(settings) {
+      dcc(platform, settings, windows, connection),
+      setup(settings),
+      logging(platform, settings, config, windows),
+      timers(*adapters, interpreter),
+      channelCommands(*adapters, *adapters, *adapters, settings),
+      utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
+      play(*adapters, interpreter, platform.timers, config),
+      scriptFiles(*adapters, settings, config) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -345,6 +422,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     interpreter.SetAliasTable(&aliases);
     RegisterAliasCommand(interpreter, aliases);
     RegisterMessagingCommands(interpreter, messaging);
+    RegisterChannelCommands(interpreter, channelCommands);
+    RegisterUtilityCommands(interpreter, utilityCommands);
+    RegisterTimerCommands(interpreter, timers);
+    RegisterPlayCommand(interpreter, play);
+    SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
+    RegisterScriptFileCommands(interpreter, scriptFiles);
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
@@ -354,20 +437,63 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
-    WireCtcp();
-    WireServices();
+    // Each subsystem names its part of the dispatcher; they are handed over once.
+    ProtocolParts protocolParts;
+    WireCtcp(protocolParts);
+    WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
-        return fingerClient.OfferWhoisUser(message);
-    };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return fingerClient.HoldsWhois(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return fingerClient.EndWhois(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { fingerClient.NoSuchNick(nick); };
-    protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
-    protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
-    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
+    protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
+    WireRemote(protocolParts);
+    WireServices();
+    dispatcher.SetParts(protocolParts);
+}
+
+void Zolv::WireRemote(ProtocolParts& parts) {
+    RegisterRemoteCommands(interpreter, remote, lookups);
+    parts.remote = &remote;
+    parts.addresses = &remote.Addresses();
+    Remote::Hooks hooks;
+    hooks.ownOp = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state && state->nicks.Query(connection.Nick()) == NickRank::Operator;
+    };
+    hooks.channelKey = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state ? state->key : std::string{};
+    };
+    remote.SetHooks(std::move(hooks));
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    // The user commands' address look-ups share the silent WHOIS with /ban's.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        if (before && before(message)) return true;
+        return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
+    };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return (before && before(nick)) || lookups.Holds(nick);
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return lookups.End(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        if (before) before(nick);
+        lookups.End(nick);
+    };
+    dispatcher.SetHooks(std::move(protocolHooks));
+    // /dns of a nick asks the address list first.
+    connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
+        const auto known = remote.KnownAddress(nick);
+        if (!known) return std::nullopt;
+        return known->substr(known->find('!') + 1);
+    });
 }
 
 Zolv::~Zolv() {
@@ -376,6 +502,26 @@ Zolv::~Zolv() {
     if (beepTimer) platform.timers.Stop(beepTimer);
     windows.SetCloseHooks(nullptr);
     windows.SetOutputHooks(nullptr);
+}
+
+void Zolv::WireDcc() {
+    dcc.RegisterCommands(interpreter);
+    DccHooks hooks;
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
+    hooks.saveNicks = [this] {
+        if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
+    };
+    hooks.saveOptions = [this] {
+        std::vector<Error> problems;
+        if (auto saved = SaveOptions(config, settings); !saved) problems.push_back(saved.error());
+        if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
+        PrintProblems(problems);
+    };
+    dcc.SetHooks(std::move(hooks));
+    transfers = adapters.get();
+    ctcp.SetDcc(&dcc);
+    dcc.SetRemoteEvents(&remote);
 }
 
 void Zolv::WireConnection() {
@@ -395,9 +541,16 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
+    hooks.connectionClosed = [this] {
+        play.Stop();
+        notify.OnConnectionClosed();
+        fingerClient.OnConnectionClosed();
+    };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
+        channelCommands.Clear();
+        lookups.Clear();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
         std::vector<WindowId> open;
@@ -427,11 +580,9 @@ void Zolv::WireConnection() {
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
 }
 
-void Zolv::WireCtcp() {
-    ProtocolParts parts;
+void Zolv::WireCtcp(ProtocolParts& parts) {
     parts.ctcp = &ctcp;
     parts.notify = &notify;
-    dispatcher.SetParts(parts);
     ctcp.SetRemote([this] { return &dispatcher.Remote(); });
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
@@ -455,10 +606,6 @@ void Zolv::WireCtcp() {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
-    steps.connectionClosed = [this] {
-        notify.OnConnectionClosed();
-        fingerClient.OnConnectionClosed();
-    };
 }
 
 void Zolv::WireServices() {
@@ -482,22 +629,27 @@ void Zolv::WireServices() {
     central.send = [this](std::string_view line) { connection.SendServerLine(line, Counted::No); };
     central.beep = [this] { platform.ui.Beep(); };
     userInfo.SetHost(std::move(central));
-    interpreter.RegisterCommand("uwho", [this](CommandCall& call) {
-        if (userInfo.IsOpen()) return kRunCompleted;
-        const std::string_view nick = call.Word(1);
-        if (nick.empty()) {
-            OpenUserInfoDialog(UserInfo{});
-            return kRunCompleted;
-        }
-        if (!connection.HasSocket() || !connection.Connected()) {
-            PrintStatus("*** Not connected to server", 1);
-            return kRunCompleted;
-        }
-        dispatcher.CollectUserInfo(nick);
-        connection.SendServerLine("WHOIS " + std::string(nick) + "\n", Counted::No);
-        PrintStatus("* Retrieving " + std::string(nick) + " user info...", 2);
-        return kRunCompleted;
-    });
+
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    // A WHOIS that /finger waits for is the finger client's first.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        return fingerClient.OfferWhoisUser(message) || (before && before(message));
+    };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return fingerClient.HoldsWhois(nick) || (before && before(nick));
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return fingerClient.EndWhois(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        fingerClient.NoSuchNick(nick);
+        if (before) before(nick);
+    };
+    protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
+    protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
+    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
+    dispatcher.SetHooks(std::move(protocolHooks));
 }
 
 void Zolv::OpenUserInfoDialog(const UserInfo& info) {
@@ -571,8 +723,8 @@ void Zolv::Start() {
     notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
-    if (startup.server && startup.server->find('.') == std::string::npos) {
-        // A name without a dot is a server group: the first attempt picks
+    if (startup.server && startup.server->find_first_of(".:") == std::string::npos) {
+        // A name without a dot or colon is a server group: the first attempt picks
         // its first server and retries walk the group.
         connection.SetCommandLineServer(*startup.server);
     } else if (startup.server) {
@@ -588,9 +740,13 @@ void Zolv::Start() {
     popups.ReadActiveFlags(settings);
     popups.Load(config, settings.files.popups);
     LoadVariables(interpreter.Vars(), config, settings.files.variables);
+    remote.Load(config);
     adapters->placements.Load(config);
     LoadSecrets();
 
+    // The frame opens where it was left, before the status window takes its
+    // size from the frame's.
+    platform.ui.ShowFrame(FramePlacementOf(ParseWindowPlacement(settings.mainWindow)));
     windows.OpenWindow(kStatusWindowName, kOpenNormal);
     std::string title(kProgramName);
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
@@ -724,16 +880,18 @@ void Zolv::OnSecondTick() {
     connection.OnSecondTick();
     identd.OnSecondTick();
     fingerServer.OnSecondTick();
-    if (requestCooldown > 0) --requestCooldown;
-    // DCC dialogs, transfers and file servers come with DCC.
+    channelCommands.TickCooldown();
+    dcc.OnSecondTick();
     if (connection.Registered()) {
-        // Timed bans come with the channel commands.
+        channelCommands.TickUnbans();
         dispatcher.OnSecondTick();
-        // Command timers come with /timer.
+        timers.Tick();
         connection.TickFloodCheck();
         TickOnlineTimer();
         notify.OnSecondTick();
     }
+    // Logs reach their files at least once a second.
+    logging.FlushAll();
     inTick = false;
 }
 
@@ -756,16 +914,18 @@ void Zolv::TickOnlineTimer() {
 }
 
 void Zolv::StartBeepSequence(int count) {
+    // Only one sequence runs: a request while one runs is ignored.
     if (beepTimer) return;
-    RestartBeepSequence(count, settings.options2[1]);
+    StartBeepSequence(count, settings.options2[1]);
 }
 
-void Zolv::RestartBeepSequence(int count, int delayMs) {
+void Zolv::StartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
     beepTimer = {};
     beepsLeft = count;
-    beepTimer = platform.timers.Start(std::chrono::milliseconds(std::max(0, delayMs)), Repeat::Every, [this] {
+    const int delay = std::max(0, delayMs);
+    beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
         platform.ui.Beep();
         if (--beepsLeft <= 0) {
             platform.timers.Stop(beepTimer);
@@ -798,6 +958,7 @@ void Zolv::InputEdited(WindowId id, std::string_view text) { input.InputEdited(i
 bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) { return input.KeyDown(id, focus, key); }
 
 void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
+    if (dcc.PaintTransfer(id, canvas, area)) return;
     windows.EraseBackground(canvas, area);
     windows.PaintTextArea(id, canvas);
 }
@@ -902,6 +1063,15 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdFinger:
             fingerClient.MenuCommand();
             return;
+        case kCmdDccSend:
+            dcc.SendDialog();
+            return;
+        case kCmdDccChat:
+            dcc.ChatDialog();
+            return;
+        case kCmdDccOptions:
+            dcc.OptionsDialog();
+            return;
         case kCmdNotifyList:
             if (!connection.HasSocket() || !connection.Connected()) {
                 platform.ui.Beep();
@@ -989,6 +1159,18 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     return items;
 }
 
+std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+}
+
+bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+
+void Zolv::RunWindowCommand(WindowId id, int command) {
+    windows.EndSelection();
+    logging.RunWindowCommand(id, command);
+}
+
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
@@ -1034,6 +1216,13 @@ bool Zolv::CloseFrame(CloseMode mode) {
     beepTimer = {};
     if (tickTimer) platform.timers.Stop(tickTimer);
     tickTimer = {};
+    timers.Clear();
+    channelCommands.Clear();
+    play.Stop();
+
+    // The connection goes before the windows, so QUIT is the last line the
+    // server gets: a channel closed after it parts nothing.
+    connection.CloseServerConnection();
 
     // Every child but the status window; a close may open or close others.
     for (int rounds = 0; rounds < 1000; ++rounds) {
@@ -1049,7 +1238,11 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
-    connection.CloseServerConnection();
+    // A front end without a frame has no placement: what was stored stays.
+    if (const Placement frame = platform.ui.FramePlacement(); frame.hasPosition && frame.hasSize) {
+        const int state = frame.state == ShowState::Minimised ? 1 : frame.state == ShowState::Maximised ? 2 : 0;
+        settings.mainWindow = FormatWindowPlacement({frame.x, frame.width, frame.y, frame.height, state});
+    }
     identd.ResetIdentServer(true);
     fingerClient.StopFinger({});
     fingerServer.Stop();
@@ -1066,6 +1259,7 @@ void Zolv::SetupAccepted() {
     // hands back must not wipe them.
     if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
+    if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
     if (outcome.save.ident) identd.StartIdentServer();
     if (!outcome.connect) return;
@@ -1086,6 +1280,7 @@ void Zolv::SaveEverything() {
     hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
         if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))
             return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
+        if (remote.Changed()) return remote.Save(file);
         return Ok{};
     };
     popups.WriteActiveFlags(settings);
@@ -1093,6 +1288,8 @@ void Zolv::SaveEverything() {
     std::vector<Error> problems = SaveAll(config, settings, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    // The commit names one file; every other that failed waits here.
+    for (Error& problem : config.TakeProblems()) problems.push_back(std::move(problem));
     WriteSecrets();
     PrintProblems(problems);
 }

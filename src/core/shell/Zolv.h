@@ -12,10 +12,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/ChannelCommands.h"
 #include "commands/Messaging.h"
+#include "commands/Play.h"
+#include "commands/ScriptFiles.h"
+#include "commands/Timers.h"
+#include "commands/UtilityCommands.h"
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
+#include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
@@ -23,6 +29,8 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
+#include "remote/PendingLookups.h"
+#include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
@@ -32,6 +40,7 @@
 #include "services/Sounds.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
+#include "ui/Logging.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -122,6 +131,11 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Dcc& DccSessions() { return dcc; }
+    Logging& Logs() { return logging; }
+    CommandTimers& TimerList() { return timers; }
+    PlayQueue& PlayList() { return play; }
+    Remote& RemoteScripts() { return remote; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -140,7 +154,7 @@ public:
     // Only one sequence runs: a request while one runs is ignored.
     void StartBeepSequence(int count);
     // /beep: the running sequence, if any, gives way to this one.
-    void RestartBeepSequence(int count, int delayMs);
+    void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
     // CoreLink.
@@ -167,6 +181,9 @@ public:
     void ListActivated(WindowId id, int row) override;
     void RunMenuCommand(int command) override;
     std::vector<MenuItem> HelpMenuAdditions() override;
+    std::vector<PopupItem> WindowMenuItems(WindowId id) override;
+    bool WindowMenuChecked(WindowId id, int command) override;
+    void RunWindowCommand(WindowId id, int command) override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
@@ -176,7 +193,9 @@ private:
     friend class Adapters;
 
     void WireConnection();
-    void WireCtcp();
+    void WireDcc();
+    void WireCtcp(ProtocolParts& parts);
+    void WireRemote(ProtocolParts& parts);
     void WireServices();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
@@ -226,10 +245,19 @@ private:
     FingerServer fingerServer;
     UserInfoModel userInfo;
     CommandInterpreter interpreter;
+    Remote remote;
+    PendingLookups lookups;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
+    Dcc dcc;
     SetupDialogModel setup;
+    Logging logging;
+    CommandTimers timers;
+    ChannelCommands channelCommands;
+    UtilityCommands utilityCommands;
+    PlayQueue play;
+    ScriptFiles scriptFiles;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -258,7 +286,6 @@ private:
     bool inTick = false;
     TimerId beepTimer;
     int beepsLeft = 0;
-    int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
     std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;

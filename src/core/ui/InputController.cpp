@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "config/Settings.h"
+#include "remote/AddressMask.h"
 #include "ui/WindowOptions.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
@@ -41,41 +42,6 @@ std::string CutBytes(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, CutPoint(text, limit)));
 }
 
-// The memo of one WildMatch: 0 unknown, 1 false, 2 true, per (mask, text)
-// position, so a mask with many stars costs at most mask x text steps.
-class WildMatcher {
-public:
-    WildMatcher(std::string_view mask, std::string_view text)
-        : mask(mask), text(text), memo((mask.size() + 1) * (text.size() + 1), 0) {}
-
-    bool Match(std::size_t m, std::size_t t) {
-        std::uint8_t& known = memo[m * (text.size() + 1) + t];
-        if (known) return known == 2;
-        const bool result = Compute(m, t);
-        known = result ? 2 : 1;
-        return result;
-    }
-
-private:
-    bool Compute(std::size_t m, std::size_t t) {
-        while (m < mask.size() && t < text.size() && mask[m] != '*') {
-            if (mask[m] != '?' && AsciiLower(mask[m]) != AsciiLower(text[t])) return false;
-            ++m;
-            ++t;
-        }
-        if (m < mask.size() && mask[m] == '*') {
-            for (std::size_t from = t; from < text.size(); ++from)
-                if (Match(m + 1, from)) return true;
-            return m + 1 == mask.size();
-        }
-        return m == mask.size() && t == text.size();
-    }
-
-    std::string_view mask;
-    std::string_view text;
-    std::vector<std::uint8_t> memo;
-};
-
 }  // namespace
 
 DropRule ParseDropRule(std::string_view rule) {
@@ -91,8 +57,6 @@ DropRule ParseDropRule(std::string_view rule) {
     parsed.command = command;
     return parsed;
 }
-
-bool WildMatch(std::string_view mask, std::string_view text) { return WildMatcher(mask, text).Match(0, 0); }
 
 PopupPoint PlacePopup(const std::vector<PopupItem>& items, const TextMetrics& fixedFont, int x, int y, bool lower) {
     int widest = 0;

@@ -120,11 +120,6 @@ struct DropRule {
 };
 DropRule ParseDropRule(std::string_view rule);
 
-// The program's wildcard test: "*" any run of characters, "?" one, letters
-// compared ignoring ASCII case; a star at the end of the text must be the
-// last character of the mask ("a**" does not match "a").
-bool WildMatch(std::string_view mask, std::string_view text);
-
 // The popup's top-left corner for a menu centred on (x, y), from the size
 // estimate the fixed font gives; `lower` moves it down by one item.
 struct PopupPoint {

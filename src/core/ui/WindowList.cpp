@@ -192,6 +192,32 @@ std::string_view ClassNameOf(WindowRole role) {
     return "query";
 }
 
+WindowPlacement ParseWindowPlacement(std::string_view text) {
+    WindowPlacement p;
+    int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
+    std::size_t pos = 0;
+    for (int* field : fields) {
+        if (pos > text.size()) break;
+        // Each number as atoi reads it: blanks, a sign, then digits.
+        std::size_t at = pos;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        long long value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            value = std::min<long long>(value * 10 + (text[at] - '0'), 1LL << 31);
+        *field = int(std::clamp<long long>(negative ? -value : value, -(1LL << 31), (1LL << 31) - 1));
+        const auto comma = text.find(',', pos);
+        pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    }
+    return p;
+}
+
+std::string FormatWindowPlacement(const WindowPlacement& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) + "," +
+           std::to_string(p.height) + "," + std::to_string(p.state);
+}
+
 WindowPlacement MemoryPlacementStore::Read(std::string_view key) const {
     const auto found = placements.find(key);
     return found == placements.end() ? WindowPlacement{} : found->second;
@@ -215,9 +241,34 @@ bool WindowList::FrameActive() const { return platform.ui.FrameActive(); }
 
 WindowRecord* WindowList::FindWindowByName(std::string_view name) {
     if (name.empty()) return nullptr;
-    for (auto& record : records)
-        if (record->id && EqualsNoCase(record->name, name)) return record.get();
-    return nullptr;
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second.front();
+}
+
+void WindowList::IndexName(WindowRecord& window) {
+    if (window.name.empty()) return;
+    // In opening order (ids only grow), so the first is the oldest.
+    auto& same = byName[window.name];
+    same.insert(std::upper_bound(same.begin(), same.end(), &window,
+                                 [](const WindowRecord* a, const WindowRecord* b) { return a->id < b->id; }),
+                &window);
+}
+
+void WindowList::UnindexName(WindowRecord& window) {
+    const auto found = byName.find(window.name);
+    if (found == byName.end()) return;
+    std::erase(found->second, &window);
+    if (found->second.empty()) byName.erase(found);
+}
+
+void WindowList::RenameWindow(WindowId id, std::string_view name) {
+    WindowRecord* window = FindWindowRecord(id);
+    if (!window) return;
+    UnindexName(*window);
+    // The same cut as a window opened under that name.
+    window->name = std::string(name.substr(0, CutPoint(name, kMaxWindowName)));
+    IndexName(*window);
+    platform.ui.RenameChild(id, window->name);
 }
 
 const WindowRecord* WindowList::FindWindowByName(std::string_view name) const {
@@ -260,13 +311,14 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     }
     WindowRecord& window = *owned;
     window.id = WindowId{++lastId};
-    window.name = std::string(name.substr(0, CutPoint(name, 255)));
+    window.name = std::string(name.substr(0, CutPoint(name, kMaxWindowName)));
     window.openQuiet = openFlags;
     window.role = RoleFromName(window.name);
     window.kind = KindOf(window.role);
     window.onDesktop = settings.options6[FrameFlagIndex(window.role)] == 0;
     records.push_back(std::move(owned));
     byId[window.id] = &window;
+    IndexName(window);
 
     ChildSpec request;
     request.kind = window.kind;
@@ -341,6 +393,7 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
         }
     }
     UpdateScrollRange(window, true);
+    outputHooks->WindowOpened(id);
     return id;
 }
 
@@ -577,6 +630,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
 void WindowList::FreeRecord(WindowId id) {
     if (selection.window == id) selection = Selection{};
     std::erase(activationOrder, id);
+    if (WindowRecord* window = FindWindowRecord(id)) UnindexName(*window);
     byId.erase(id);
     if (statusWindow == id) statusWindow = {};
     if (activeWindow == id) activeWindow = {};
@@ -604,8 +658,12 @@ int WindowList::InputLineHeight(const WindowRecord& window) const {
 
 Rect WindowList::GetTextArea(const WindowRecord& window) const {
     Size client = platform.ui.ClientSize(window.id);
+    // A window behind a maximised one will be maximised too when it comes
+    // up. The maximised window itself knows its own client size, which is
+    // not the frame's: the front end keeps room for its input line in it.
     if (const WindowRecord* active = FindWindowRecord(activeWindow);
-        active && !window.onDesktop && platform.ui.GetShowState(active->id) == ShowState::Maximised)
+        active && active != &window && !window.onDesktop &&
+        platform.ui.GetShowState(active->id) == ShowState::Maximised)
         client = platform.ui.FrameClientSize();
     Rect area;
     area.bottom = client.height;
@@ -694,6 +752,10 @@ void WindowList::OnSystemColoursChanged() {
     system.window = platform.ui.SystemColour(SystemColourRole::Window);
     system.appWorkspace = platform.ui.SystemColour(SystemColourRole::AppWorkspace);
     colours = ColourTable::Build(settings.options3[kOpt3WindowsColours] != 0, system);
+    RedrawTextAreas();
+}
+
+void WindowList::RedrawTextAreas() {
     for (const auto& record : records) platform.ui.InvalidateText(record->id);
 }
 

@@ -40,6 +40,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(s.commandChar, '/');
     EXPECT_EQ(s.lineSeparator, "-");
+    EXPECT_TRUE(s.showFormatCodes);  // older files have no such key
     EXPECT_EQ(s.identSystem, "UNIX");
     EXPECT_EQ(s.identPort, 113);
     EXPECT_FALSE(s.IdentServerOn());
@@ -94,8 +95,19 @@ TEST_F(SettingsTest, ReadsEachGroup) {
 TEST_F(SettingsTest, SmallDetails) {
     EXPECT_FALSE(Load("[Ident]\nactive=yes\nuserid=\n").IdentServerOn());
     EXPECT_EQ(Load("[Text]\nlinesep=space\n").lineSeparator, " ");
+    EXPECT_FALSE(Load("[Text]\nformatcodes=Off\n").showFormatCodes);
+    EXPECT_TRUE(Load("[Text]\nformatcodes=on\n").showFormatCodes);
     EXPECT_EQ(Load("[Local]\nlongip=99999999999\n").longIp, 0u);
-    EXPECT_EQ(Load("[Zolv]\nnick=file\n", {.nickFromCommandLine = true}).nick, "");
+    {
+        // The command line's nick wins; the alternate it did not give is still read.
+        WriteFile(ini, "[Zolv]\nnick=file\nanick=stored_\n");
+        ConfigFile fresh(dir.path, ini);
+        Settings s;
+        s.nick = "cli";
+        LoadSettings(fresh, s, {.nickFromCommandLine = true});
+        EXPECT_EQ(s.nick, "cli");
+        EXPECT_EQ(s.anick, "stored_");
+    }
     EXPECT_EQ(Load("[Zolv]\nuser=" + std::string(300, 'u') + "\n").user.size(), 100u);
     std::string many = "[Text]\nhighlight=";
     for (int i = 0; i < 300; ++i) many += "w,";  // 600 bytes: inside one value buffer
@@ -152,6 +164,12 @@ TEST_F(SettingsTest, ScriptFileIsSettingsFileWhenItHoldsTheSection) {
     EXPECT_EQ(s.aliases.Texts(), (std::vector<std::string>{"/j /join $1", "/p /part"}));
 }
 
+TEST_F(SettingsTest, AliasesUnderAnyKeyAreRead) {
+    const Settings s =
+        Load("[Files]\naliases=\n[Aliases]\nweird=fb /msg x ok\nalias0=/j /join $1\n;c=commented\nn7=/q /quit\n");
+    EXPECT_EQ(s.aliases.Texts(), (std::vector<std::string>{"fb /msg x ok", "/j /join $1", "/q /quit"}));
+}
+
 TEST_F(SettingsTest, HooksRunInTheirSteps) {
     std::vector<std::string> seen;
     LoadHooks hooks;
@@ -169,6 +187,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     s.nick = "bob";
     s.lineSeparator = " ";
     s.quitMessage = "bye";
+    s.showFormatCodes = false;
     s.longIp = 0;
     s.localHost = "me";
     s.notify = StringList{"friend", "", "+other NOTE: hi"};
@@ -185,6 +204,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_EQ(check.Read("Windows", "status"), "5,6,7,8,0");  // other placements survive
     EXPECT_EQ(check.Read("Windows", "main"), "1,2,3,4,0");
     EXPECT_EQ(check.Read("Text", "linesep"), "space");
+    EXPECT_EQ(check.Read("Text", "formatcodes"), "off");
     EXPECT_EQ(check.Read("Local", "longip", "none"), "none");
     EXPECT_EQ(check.Read("Notify", "n1"), "+other NOTE: hi");
     EXPECT_EQ(check.Read("Options", "options3"), "0,1,0,1,1,0,0,1,0,60,120,0,0,0,1,0,0,0,0,120,20,10,0,0,0,");
@@ -193,6 +213,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(back.user, "Bob");
     EXPECT_EQ(back.lineSeparator, " ");
+    EXPECT_FALSE(back.showFormatCodes);
     EXPECT_EQ(back.options4[0], 1000);
     EXPECT_EQ(back.notify.Texts(), (std::vector<std::string>{"friend", "+other NOTE: hi"}));
     EXPECT_EQ(back.servers.entries, s.servers.entries);

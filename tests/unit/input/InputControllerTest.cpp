@@ -628,34 +628,6 @@ TEST_F(InputFixture, DropRulesSkipUnmatchedFilesAndStopAtAFailure) {
     EXPECT_EQ(host.runs.size(), 1u);
 }
 
-TEST(WildMatch, FollowsTheProgramsRules) {
-    const struct {
-        const char* mask;
-        const char* text;
-        bool match;
-    } cases[] = {
-        {"*.wav", "DING.WAV", true},
-        {"*.*", "readme", false},
-        {"*.*", "a.b.c", true},
-        {"a*", "a", true},
-        {"a**", "a", false},
-        {"*", "", true},
-        {"?", "", false},
-        {"?x", "ax", true},
-        {"d?ng.*", "Ding.wav", true},
-        {"*b", "", false},
-        {"a*b*c", "aXbYc", true},
-        {"a*b*c", "aXbY", false},
-        {"", "", true},
-        {"", "x", false},
-        {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.mask) + " / " + c.text);
-        EXPECT_EQ(WildMatch(c.mask, c.text), c.match);
-    }
-}
-
 TEST(DropRule, SplitsAtTheFirstColon) {
     EXPECT_EQ(ParseDropRule("*.wav:  /sound $1 $2").pattern, "*.wav");
     EXPECT_EQ(ParseDropRule("*.wav:  /sound $1 $2").command, "/sound $1 $2");
