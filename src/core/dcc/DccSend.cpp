@@ -154,6 +154,8 @@ void Dcc::SendEvent(std::uint64_t id, NetEvent event, int error) {
         case NetEvent::Write:
             SendPump(*send);
             return;
+        case NetEvent::Secured:  // DCC sessions never start TLS
+            return;
         case NetEvent::Close:
         case NetEvent::Connect:
             if (send->state == TransferState::Running) SendEnd(*send);
