@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "setup/SetupDialog.h"
@@ -102,6 +103,15 @@ int main(int argc, char** argv) {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
         return dialog;
+    });
+    dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::UserInfoDialog(core->UserCentral(), parent);
+    });
+    dialogs.Register("finger", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::FingerDialog(
+            core->GetSettings().finger.Texts(),
+            [&core](const std::string& target) { core->Finger().DialogAccepted(target); },
+            [&core] { core->Finger().ClearHistory(); }, parent);
     });
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),

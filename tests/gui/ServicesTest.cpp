@@ -21,7 +21,7 @@ using namespace zolv;
 namespace {
 
 // A PCM wave file of `ms` milliseconds at 8000 bytes a second.
-void WriteWave(const std::string& path, int ms) {
+void WriteWave(const std::string& path, int ms, std::uint16_t format = 1) {
     const std::uint32_t rate = 8000, data = rate * std::uint32_t(ms) / 1000;
     std::ofstream out(path, std::ios::binary);
     auto le32 = [&](std::uint32_t v) {
@@ -35,7 +35,7 @@ void WriteWave(const std::string& path, int ms) {
     le32(36 + data);
     out << "WAVEfmt ";
     le32(16);
-    le16(1);
+    le16(format);
     le16(1);
     le32(rate);
     le32(rate);
@@ -143,6 +143,21 @@ private slots:
         QVERIFY(!sound.Playing());
         QVERIFY(sound.Play(wave, SoundMode::NoStop));
         QTRY_VERIFY_WITH_TIMEOUT(!sound.Playing(), 2000);
+    }
+
+    void soundsAreDecodedByTheAudioLibrary() {
+        QTemporaryDir dir;
+        const std::string wave = (dir.path() + "/ding.wav").toStdString();
+        const std::string strange = (dir.path() + "/strange.wav").toStdString();
+        WriteWave(wave, 100);
+        WriteWave(strange, 100, 0x55);  // a wave header around data in a format it does not read
+        QtSound sound;
+        QVERIFY(sound.Play(wave, SoundMode::Interrupt));
+        QTRY_COMPARE_WITH_TIMEOUT(sound.Decoded(), 1, 5000);
+        QCOMPARE(sound.Failed(), 0);
+        QVERIFY(sound.Play(strange, SoundMode::Interrupt));
+        QTRY_COMPARE_WITH_TIMEOUT(sound.Failed(), 1, 5000);
+        QCOMPARE(sound.Decoded(), 1);
     }
 
     void helpFindsPagesByContextAndKeyword() {

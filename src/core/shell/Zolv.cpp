@@ -248,6 +248,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void StopFinger() override { core.fingerClient.StopFinger({}); }
     void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
 
     // OutputHooks.
@@ -340,9 +341,14 @@ public:
         core.platform.ui.SetFrameTitle(title);
     }
     bool OpenDialog(std::string_view name) override {
+        if (EqualsNoCase(name, "userinfo")) {
+            // The dialog shows the model, which starts empty.
+            core.OpenUserInfoDialog(UserInfo{});
+            return true;
+        }
         return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
     }
-    bool UserInfoDialogOpen() const override { return false; }
+    bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
     void ShowUrlList() override {
         if (const WindowRecord* list = core.windows.FindWindowByName(kUrlListName)) {
@@ -380,6 +386,22 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       dispatcher(platform, settings, *adapters, protocolServer),
       ctcp(platform.clock, settings, *adapters, protocolServer),
       notify(platform, settings, *adapters, protocolServer),
+      identd(platform, settings,
+             [this](std::string_view text, int colour, bool before, bool after) {
+                 const WindowId status = windows.StatusWindow();
+                 if (before) windows.PrintSeparator(status, kSeparatorColour);
+                 windows.PrintText(status, text, colour);
+                 if (after) windows.PrintSeparator(status, kSeparatorColour);
+             }),
+      sounds(platform.sound, settings, *adapters, *adapters),
+      fingerClient(platform, settings, *adapters, protocolServer),
+      fingerServer(platform, settings,
+                   [this](std::string_view line) {
+                       PrintAttributes wide;
+                       wide.wrapColumns = 0;
+                       windows.PrintLine(windows.StatusWindow(), line, 3, wide);
+                   }),
+      userInfo(platform.clock, settings),
       interpreter(*adapters),
       remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
@@ -428,6 +450,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
+    WireServices();
     dispatcher.SetParts(protocolParts);
 }
 
@@ -521,6 +544,7 @@ void Zolv::WireConnection() {
     hooks.connectionClosed = [this] {
         play.Stop();
         notify.OnConnectionClosed();
+        fingerClient.OnConnectionClosed();
     };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
@@ -563,6 +587,11 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
     hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    hooks.soundRequest = [this](std::string_view nick, std::string_view rest, WindowId window) {
+        return sounds.HandleSoundRequest(nick, rest, window);
+    };
+    hooks.userInfoOpenFor = [this](std::string_view nick) { return userInfo.OpenFor(nick); };
+    hooks.userInfoReply = [this](std::string_view line) { userInfo.SetReply(line); };
     ctcp.SetHooks(std::move(hooks));
     RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
 
@@ -577,6 +606,75 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+}
+
+void Zolv::WireServices() {
+    connection.Hooks().rearmIdentd = [this] { identd.OnConnectStart(); };
+    RegisterSoundCommands(interpreter, sounds);
+
+    FingerHooks finger;
+    finger.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    finger.findAddress = [this](std::string_view nick) { return dispatcher.Addresses().Find(nick); };
+    finger.historyChanged = [this] {
+        if (auto saved = SaveListByName(config, settings, "Finger"); !saved) PrintProblems({saved.error()});
+    };
+    finger.openDialog = [this] {
+        if (!platform.dialogs.Open("finger", [](bool) {})) platform.ui.Beep();
+    };
+    fingerClient.SetHooks(std::move(finger));
+    RegisterFingerCommand(interpreter, fingerClient);
+
+    UserInfoModel::Host central;
+    central.registered = [this] { return connection.HasSocket() && connection.Registered(); };
+    central.send = [this](std::string_view line) { connection.SendServerLine(line, Counted::No); };
+    central.beep = [this] { platform.ui.Beep(); };
+    userInfo.SetHost(std::move(central));
+
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    // A WHOIS that /finger waits for is the finger client's first.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        return fingerClient.OfferWhoisUser(message) || (before && before(message));
+    };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return fingerClient.HoldsWhois(nick) || (before && before(nick));
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return fingerClient.EndWhois(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        fingerClient.NoSuchNick(nick);
+        if (before) before(nick);
+    };
+    protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
+    protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
+    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
+    dispatcher.SetHooks(std::move(protocolHooks));
+}
+
+void Zolv::OpenUserInfoDialog(const UserInfo& info) {
+    userInfo.Open(info);
+    if (platform.dialogs.Open("userinfo", [life = std::weak_ptr<char>(lifeToken), this](bool) {
+            if (!life.expired()) UserInfoDialogClosed();
+        }))
+        return;
+    // No dialog to show it in (zolv-headless): the text goes to the status window.
+    std::string_view text = userInfo.InformationText();
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        std::string line(text.substr(0, end));
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        PrintStatus(line, 1);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 2);
+    }
+    UserInfoDialogClosed();
+}
+
+void Zolv::UserInfoDialogClosed() {
+    userInfo.Close();
+    dispatcher.ClearUserInfo();
+    if (auto saved = SaveListByName(config, settings, "UserCentral"); !saved) PrintProblems({saved.error()});
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -658,6 +756,8 @@ void Zolv::Start() {
     PrintProblems(problems);
 
     connection.SetWinsockReady(true);
+    if (settings.IdentServerOn()) identd.StartIdentServer();
+    if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
@@ -778,7 +878,8 @@ void Zolv::OnSecondTick() {
 
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
-    // Identd life: the identd server comes with the small services.
+    identd.OnSecondTick();
+    fingerServer.OnSecondTick();
     channelCommands.TickCooldown();
     dcc.OnSecondTick();
     if (connection.Registered()) {
@@ -812,11 +913,16 @@ void Zolv::TickOnlineTimer() {
     connection.UpdateStatusCaption(true);
 }
 
-void Zolv::StartBeepSequence(int count) { StartBeepSequence(count, settings.options2[1]); }
+void Zolv::StartBeepSequence(int count) {
+    // Only one sequence runs: a request while one runs is ignored.
+    if (beepTimer) return;
+    StartBeepSequence(count, settings.options2[1]);
+}
 
 void Zolv::StartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
+    beepTimer = {};
     beepsLeft = count;
     const int delay = std::max(0, delayMs);
     beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
@@ -953,6 +1059,9 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdFinger:
+            fingerClient.MenuCommand();
             return;
         case kCmdDccSend:
             dcc.SendDialog();
@@ -1134,6 +1243,9 @@ bool Zolv::CloseFrame(CloseMode mode) {
         const int state = frame.state == ShowState::Minimised ? 1 : frame.state == ShowState::Maximised ? 2 : 0;
         settings.mainWindow = FormatWindowPlacement({frame.x, frame.width, frame.y, frame.height, state});
     }
+    identd.ResetIdentServer(true);
+    fingerClient.StopFinger({});
+    fingerServer.Stop();
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1149,6 +1261,7 @@ void Zolv::SetupAccepted() {
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
     if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
+    if (outcome.save.ident) identd.StartIdentServer();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.

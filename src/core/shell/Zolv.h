@@ -23,6 +23,7 @@
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
+#include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
@@ -33,6 +34,10 @@
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "services/FingerClient.h"
+#include "services/FingerServer.h"
+#include "services/IdentServer.h"
+#include "services/Sounds.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/Logging.h"
@@ -115,6 +120,14 @@ public:
     // The CTCP handler; DCC hands it its entry with SetDcc.
     CtcpRequests& Ctcp() { return ctcp; }
     NotifyWatch& Notify() { return notify; }
+    IdentServer& Identd() { return identd; }
+    FingerClient& Finger() { return fingerClient; }
+    FingerServer& FingerService() { return fingerServer; }
+    UserInfoModel& UserCentral() { return userInfo; }
+    // The user information dialog: opened with what a WHOIS told, closed
+    // with its address book written back.
+    void OpenUserInfoDialog(const UserInfo& info);
+    void UserInfoDialogClosed();
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -138,7 +151,9 @@ public:
     // The one-second tick (timer 120).
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
+    // Only one sequence runs: a request while one runs is ignored.
     void StartBeepSequence(int count);
+    // /beep: the running sequence, if any, gives way to this one.
     void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
@@ -181,6 +196,7 @@ private:
     void WireDcc();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
+    void WireServices();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -223,6 +239,11 @@ private:
     Dispatcher dispatcher;
     CtcpRequests ctcp;
     NotifyWatch notify;
+    IdentServer identd;
+    Sounds sounds;
+    FingerClient fingerClient;
+    FingerServer fingerServer;
+    UserInfoModel userInfo;
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
