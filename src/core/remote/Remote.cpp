@@ -234,10 +234,14 @@ std::vector<std::string>& Remote::ListOf(RemoteSection section) {
 
 const std::string& Remote::FileOf(RemoteList list) const {
     switch (list) {
-        case RemoteList::Users: return settings.files.users;
-        case RemoteList::Commands: return settings.files.commands;
-        case RemoteList::Events: return settings.files.events;
-        case RemoteList::Raw: break;
+        case RemoteList::Users:
+            return settings.files.users;
+        case RemoteList::Commands:
+            return settings.files.commands;
+        case RemoteList::Events:
+            return settings.files.events;
+        case RemoteList::Raw:
+            break;
     }
     return settings.files.raw;
 }

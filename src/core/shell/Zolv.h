@@ -21,6 +21,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/ProtocolWindows.h"
 #include "remote/PendingLookups.h"
+#include "remote/PeopleLists.h"
 #include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
@@ -107,6 +108,7 @@ public:
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
     Remote& RemoteScripts() { return remote; }
+    PeopleLists& People() { return people; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -202,6 +204,7 @@ private:
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
+    PeopleLists people;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
