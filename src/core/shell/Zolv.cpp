@@ -838,6 +838,9 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdPopups:
             dialog("popups");
             return;
+        case kCmdRemote:
+            dialog("remote");
+            return;
         case kCmdHelpContents:
             platform.help.ShowContents();
             return;
