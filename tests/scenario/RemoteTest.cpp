@@ -260,6 +260,18 @@ TEST(RemoteUsers, DnsUsesTheAddressList) {
     EXPECT_TRUE(s.Sent("WHOIS nobody"));
 }
 
+TEST(RemoteUsers, AHugeUsersFileLoadsAndAnswers) {
+    std::string file = "[Users]\n";
+    for (int i = 0; i < 100000; ++i)
+        file += "u" + std::to_string(i) + "=" + std::to_string(i % 9 + 1) + ":n" + std::to_string(i) + "!*@*\n";
+    file += "[Events]\ne0=9:ON TEXT:*:#:/msg #chan nine $nick\n";
+    RemoteScenario s(file);
+    EXPECT_EQ(s.core->RemoteScripts().Lines(RemoteList::Users).size(), 100000u);
+    s.Recv(":n99998!u@h PRIVMSG #chan :hi");  // level 9
+    s.Recv(":n99999!u@h PRIVMSG #chan :hi");  // level 1
+    EXPECT_EQ(s.NewlySent(), std::vector<std::string>{"PRIVMSG #chan :nine n99998"});
+}
+
 TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
     std::string events = "[Events]\n";
     events += "e0=1:ON TEXT" + std::string(50, ':') + "/msg #chan colons\n";
