@@ -1,5 +1,6 @@
 """Remote scripting against a real server: definitions answer, auto-op after its delay, ignores."""
 
+import os
 import time
 import unittest
 
@@ -82,6 +83,26 @@ class RemoteScripting(unittest.TestCase):
         finally:
             pest.close()
             other.close()
+
+
+class RemoteFiles(unittest.TestCase):
+    def test_headless_writes_changed_sections_back(self):
+        with Ngircd() as server:
+            zolv = Headless(["-s", f"127.0.0.1:{server.port}"], basic_ini(), files={"remote.ini": REMOTE_FILE})
+            try:
+                zolv.expect(r"^\[Status Window\] .*Welcome to the Internet Relay Network zolvbot")
+                zolv.type("/auser 5 newcomer!*@*")
+                zolv.expect(r"^\[Status Window\] \* Added newcomer!\*@\* to user list$")
+                zolv.type("/dlevel 3")
+                zolv.expect(r"^\[Status Window\] \* Remote default user level is set to 3$")
+                self.assertEqual(zolv.close(), 0)
+            finally:
+                zolv.kill()
+            with open(os.path.join(zolv.base, "remote.ini")) as f:
+                text = f.read()
+            self.assertIn("u0=10:friend!*@*\n", text)
+            self.assertIn("u1=5:newcomer!*@*\n", text)
+            self.assertIn("e1=10:ON JOIN:#remote:/notice $nick welcome back\n", text)
 
 
 if __name__ == "__main__":

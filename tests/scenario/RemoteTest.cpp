@@ -204,6 +204,11 @@ TEST(RemoteCommands, CtcpDefinitions) {
     input.nick = "trusted";
     EXPECT_FALSE(remote.FireRemoteEvent("DO /msg #chan hello", RemoteSection::Commands, input));
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :hello"}));
+    s.Mark();
+    input.nick = "bob";
+    input.text = "PING 77";  // the command word as the name, the text beside it
+    EXPECT_TRUE(remote.FireRemoteEvent("PING", RemoteSection::Commands, input));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE bob :pinged PING 77"}));
 }
 
 TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {

@@ -438,7 +438,11 @@ bool Remote::FireRemoteEvent(std::string_view name, RemoteSection section, const
         context.second = input.second;
         context.hasSecond = !context.second.empty();
     }
-    FireOne(name, section, context);
+    // A CTCP request is its text; a caller that names only the command word
+    // and hands the whole text along is answered by the text.
+    const bool wholeText = section == RemoteSection::Commands && !input.text.empty() &&
+                           StartsWithNoCase(input.text, name) && input.text.size() > name.size();
+    FireOne(wholeText ? input.text : name, section, context);
     return showDefault;
 }
 
