@@ -24,8 +24,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The core's buffer and logging items, added anew each time the menu opens.
+    void AddCoreItems();
+
     QtUi& ui;
     WindowId id;
+    QList<QAction*> coreItems;
 };
 
 class DesktopWindow final : public QWidget {

@@ -34,6 +34,7 @@ public:
     ~QtUi() override;
 
     FrameWindow& Frame() const { return *frame; }
+    CoreLink& Link() const { return link; }
     // The child's content, or null for an unknown id.
     ChildView* View(WindowId id) const;
     // The window that holds the child: its MDI sub-window or its desktop window.

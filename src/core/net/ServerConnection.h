@@ -127,6 +127,11 @@ public:
     void ConnectCommand();
     // QUIT when connected, "Connect cancelled" while connecting, then closes.
     void RequestDisconnect();
+    // Closes at once, without QUIT, message or retry.
+    void DropConnection();
+    // A nick given while registering after both nicks were refused: it
+    // becomes the alternate nick and the one in use.
+    void AdoptAlternateNick(std::string_view nick);
     // Tears everything down; arms a retry when one is due. True when an
     // attempt or a connection existed.
     bool CloseServerConnection(std::string_view message = {});
@@ -202,6 +207,7 @@ private:
     void ResolveLocalHost();
     bool ProbeLocalAddress();
     void OnLocalHostResolved(const LookupResult& result);
+    void LocalHostUnresolved();
     void ResolveServerHost();
     void OpenServerSocket(const LookupResult* result);
     void OnServerSocketConnected(int error);

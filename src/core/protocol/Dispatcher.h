@@ -103,6 +103,10 @@ public:
     void SetHooks(ProtocolHooks hooks) { this->hooks = std::move(hooks); }
     const ProtocolHooks& Hooks() const { return hooks; }
     void SetParts(ProtocolParts parts);
+    // The remote lists the handlers fire (an empty one when none is wired).
+    RemoteEvents& Remote() { return *parts.remote; }
+    // An event sound as its option says (beeps, the wave file or nothing).
+    void PlayEventSound(EventSound sound) { PlaySound(sound); }
 
     // One assembled line, without its line end.
     void DispatchServerLine(std::string_view line);
@@ -117,6 +121,10 @@ public:
     // Operator status now (delayBase 0) or after 4 to 10 seconds (7).
     void QueueAutoOp(int delayBase, std::string_view channel, std::string_view nick);
     void CancelAutoOps(std::string_view nick);
+    // Operator status after exactly `seconds`, if the nick still lacks it then.
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) {
+        autoOps.push_back({std::string(channel), std::string(nick), seconds});
+    }
     // The one-second tick: counts the delayed auto-ops down.
     void OnSecondTick();
     std::size_t QueuedAutoOps() const { return autoOps.size(); }

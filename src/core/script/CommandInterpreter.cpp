@@ -374,8 +374,9 @@ int CommandInterpreter::Dispatch(RunLevel& level, std::string_view line) {
 
     shared->work1.clear();
     shared->work2.clear();
-    CommandCall call{*this,         level.words,  line, level.window, level.mode, level.mode == RunMode::Remote,
-                     shared->work1, shared->work2};
+    CommandCall call{*this,         level.words,   line,
+                     level.window,  level.mode,    level.mode == RunMode::Remote,
+                     shared->work1, shared->work2, level.parameters};
     // A handler may register commands; it runs from a copy of its slot's function.
     const CommandHandler run = *handler;
     return run(call);

@@ -56,6 +56,7 @@ struct CommandCall {
     bool remote;         // mode == Remote: sends count for the flood check
     std::string& work1;  // scratch buffers, shared by a whole run
     std::string& work2;
+    std::string_view parameters{};  // what $1, $2 ... of the running level refer to
 
     std::size_t Count() const { return words.size(); }
     // Word `i`, or empty when there is none.

@@ -25,10 +25,6 @@ constexpr int kVaultWaitSeconds = 5;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
 
-std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
-    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(), HomeOf(env));
-}
-
 PrintAttributes AttributesOf(const PrintOptions& options) {
     PrintAttributes a;
     a.wrapColumns = options.wrapToWidth ? 0 : 85;
@@ -98,7 +94,9 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public WindowCloseHooks,
                              public OutputHooks,
                              public MessagingHost,
-                             public InputHost {
+                             public InputHost,
+                             public ChannelHost,
+                             public UtilityHost {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -135,16 +133,21 @@ public:
     void RenameWindow(WindowId window, std::string_view name) override {
         WindowRecord* record = core.windows.FindWindowRecord(window);
         if (!record) return;
-        // The same cut as a window opened under that name.
-        record->name = std::string(name.substr(0, CutPoint(name, 255)));
+        core.windows.RenameWindow(window, name);
         core.platform.ui.SetTitle(window, record->name);
     }
     void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
     ChannelState* Channel(WindowId window) override { return core.Channel(window); }
     std::vector<WindowId> ChannelWindows() const override {
+        // From the channels alone, not every window (there may be thousands
+        // of queries); ids grow with opening, so sorting gives window order.
         std::vector<WindowId> out;
-        for (const WindowRecord& record : core.windows)
-            if (record.kind == WindowKind::Channel) out.push_back(record.id);
+        out.reserve(core.channels.size());
+        for (const auto& [id, state] : core.channels)
+            if (const WindowRecord* record = core.windows.FindWindowRecord(id);
+                record && record->kind == WindowKind::Channel)
+                out.push_back(id);
+        std::sort(out.begin(), out.end());
         return out;
     }
     void PrintText(WindowId window, std::string_view text, int colour, const PrintOptions& options) override {
@@ -248,6 +251,7 @@ public:
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
+    void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
 
     // MessagingHost (Away is shared with ScriptHost).
     bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
@@ -301,6 +305,48 @@ public:
     }
     bool ChannelsListFilling() const override { return core.dispatcher.ChannelsListActive(); }
 
+    // ChannelHost (Channel and CloseWindow are shared with ProtocolWindows).
+    bool Connecting() const override { return core.connection.Connecting(); }
+    bool Registering() const override { return core.connection.Registering(); }
+    bool WaitingForNick() const override { return core.connection.NickPromptShown(); }
+    void AdoptAlternateNick(std::string_view nick) override { core.connection.AdoptAlternateNick(nick); }
+    void RequestDisconnect() override { core.connection.RequestDisconnect(); }
+    void DropConnection() override { core.connection.DropConnection(); }
+    void ConnectAfter(std::chrono::milliseconds delay, bool fromGroup) override {
+        core.connection.UseServerGroup(fromGroup);
+        core.connection.ArmConnectTimer(delay);
+    }
+    void ScheduleOp(int seconds, std::string_view channel, std::string_view nick) override {
+        core.dispatcher.ScheduleOp(seconds, channel, nick);
+    }
+    bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
+    void SetChannelsListMatch(std::string_view match) override {
+        core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
+    }
+
+    // UtilityHost (CloseWindow is shared with ProtocolWindows).
+    void PrintPlain(WindowId window, std::string_view text, int colour) override {
+        core.windows.PrintText(window ? window : core.windows.StatusWindow(), text, colour);
+    }
+    void StartBeeps(int count, int delayMs) override { core.StartBeepSequence(count, delayMs); }
+    void RefreshFrameTitle() override {
+        std::string title(kProgramName);
+        if (!core.settings.aptitle.empty()) title += " " + core.settings.aptitle;
+        core.platform.ui.SetFrameTitle(title);
+    }
+    bool OpenDialog(std::string_view name) override {
+        return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
+    }
+    bool UserInfoDialogOpen() const override { return false; }
+    void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
+    void ShowUrlList() override {
+        if (const WindowRecord* list = core.windows.FindWindowByName(kUrlListName)) {
+            BringToTop(list->id);
+            return;
+        }
+        core.windows.OpenWindow(kUrlListName, kOpenNormal);
+    }
+    std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
     // ScriptHost: remote scripting's answers.
     std::optional<std::string> InternalAddress(std::string_view nick) const override {
         return core.remote.KnownAddress(nick);
@@ -349,11 +395,19 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
+      ctcp(platform.clock, settings, *adapters, protocolServer),
+      notify(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
       remote(interpreter, settings),
       people(settings),
       messaging(*adapters, *adapters, settings),
-      setup(settings) {
+      setup(settings),
+      logging(platform, settings, config, windows),
+      timers(*adapters, interpreter),
+      channelCommands(*adapters, *adapters, *adapters, settings),
+      utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
+      play(*adapters, interpreter, platform.timers, config),
+      scriptFiles(*adapters, settings, config) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -363,6 +417,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     interpreter.SetAliasTable(&aliases);
     RegisterAliasCommand(interpreter, aliases);
     RegisterMessagingCommands(interpreter, messaging);
+    RegisterChannelCommands(interpreter, channelCommands);
+    RegisterUtilityCommands(interpreter, utilityCommands);
+    RegisterTimerCommands(interpreter, timers);
+    RegisterPlayCommand(interpreter, play);
+    SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
+    RegisterScriptFileCommands(interpreter, scriptFiles);
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
@@ -372,21 +432,28 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    // Each subsystem names its part of the dispatcher; they are handed over once.
+    ProtocolParts protocolParts;
+    WireCtcp(protocolParts);
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
+    protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
-    WireRemote();
+    WireRemote(protocolParts);
+    dispatcher.SetParts(protocolParts);
 }
 
-void Zolv::WireRemote() {
+void Zolv::WireRemote(ProtocolParts& parts) {
     RegisterRemoteCommands(interpreter, remote, lookups);
     RegisterPeopleCommands(interpreter, people, remote, lookups);
-    ProtocolParts parts;
     parts.remote = &remote;
     parts.addresses = &remote.Addresses();
     parts.ignore = &people;
     parts.opLists = &people;
-    dispatcher.SetParts(parts);
     Remote::Hooks hooks;
     hooks.ownOp = [this](std::string_view channel) {
         const WindowRecord* record = windows.FindWindowByName(channel);
@@ -400,12 +467,22 @@ void Zolv::WireRemote() {
     };
     remote.SetHooks(std::move(hooks));
     ProtocolHooks protocolHooks = dispatcher.Hooks();
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+    // The user commands' address look-ups share the silent WHOIS with /ban's.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        if (before && before(message)) return true;
         return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
     };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return lookups.Holds(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return lookups.End(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { lookups.End(nick); };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return (before && before(nick)) || lookups.Holds(nick);
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return lookups.End(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        if (before) before(nick);
+        lookups.End(nick);
+    };
     dispatcher.SetHooks(std::move(protocolHooks));
     // /dns of a nick asks the address list first.
     connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
@@ -440,8 +517,14 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
+    hooks.connectionClosed = [this] {
+        play.Stop();
+        notify.OnConnectionClosed();
+    };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
+        notify.OnConnectStart();
+        channelCommands.Clear();
         lookups.Clear();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
@@ -470,6 +553,29 @@ void Zolv::WireConnection() {
     };
     hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
+}
+
+void Zolv::WireCtcp(ProtocolParts& parts) {
+    parts.ctcp = &ctcp;
+    parts.notify = &notify;
+    ctcp.SetRemote([this] { return &dispatcher.Remote(); });
+    CtcpHooks hooks;
+    hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
+    hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    ctcp.SetHooks(std::move(hooks));
+    RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
+
+    notify.SetRemote([this] { return &dispatcher.Remote(); });
+    NotifyHooks notifyHooks;
+    notifyHooks.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    notifyHooks.channelsListActive = [this] { return dispatcher.ChannelsListActive(); };
+    notifyHooks.onTop = [this](WindowId window) {
+        return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
+    };
+    notify.SetHooks(std::move(notifyHooks));
+    RegisterNotifyCommand(interpreter, notify);
+    ConnectionHooks& steps = connection.Hooks();
+    steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -506,6 +612,7 @@ bool Zolv::IdentityComplete() const {
 void Zolv::Start() {
     if (started) return;
     started = true;
+    startTime = platform.clock.Now();
 
     LoadHooks load;
     load.nickFromCommandLine = !startup.nick.empty();
@@ -514,6 +621,7 @@ void Zolv::Start() {
         settings.anick = startup.alternateNick;
     }
     std::vector<Error> problems = LoadSettings(config, settings, load);
+    notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
     if (startup.server && startup.server->find('.') == std::string::npos) {
@@ -667,16 +775,18 @@ void Zolv::OnSecondTick() {
     connection.OnSecondTick();
     for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
     // Identd life: the identd server comes with the small services.
-    if (requestCooldown > 0) --requestCooldown;
+    channelCommands.TickCooldown();
     // DCC dialogs, transfers and file servers come with DCC.
     if (connection.Registered()) {
-        // Timed bans come with the channel commands.
+        channelCommands.TickUnbans();
         dispatcher.OnSecondTick();
-        // Command timers come with /timer.
+        timers.Tick();
         connection.TickFloodCheck();
         TickOnlineTimer();
-        // The notify check comes with the notify list.
+        notify.OnSecondTick();
     }
+    // Logs reach their files at least once a second.
+    logging.FlushAll();
     inTick = false;
 }
 
@@ -698,11 +808,13 @@ void Zolv::TickOnlineTimer() {
     connection.UpdateStatusCaption(true);
 }
 
-void Zolv::StartBeepSequence(int count) {
+void Zolv::StartBeepSequence(int count) { StartBeepSequence(count, settings.options2[1]); }
+
+void Zolv::StartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
     beepsLeft = count;
-    const int delay = std::max(0, int(settings.options2[1]));
+    const int delay = std::max(0, delayMs);
     beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
         platform.ui.Beep();
         if (--beepsLeft <= 0) {
@@ -792,11 +904,13 @@ void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
 int Zolv::ListRowCount(WindowId id) const {
+    if (id && id == notify.Window()) return notify.RowCount();
     const auto it = channels.find(id);
     return it == channels.end() ? 0 : int(it->second->nicks.Size());
 }
 
 std::string Zolv::ListRowText(WindowId id, int row) const {
+    if (id && id == notify.Window()) return notify.RowText(row);
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
@@ -834,6 +948,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdNotifyList:
+            if (!connection.HasSocket() || !connection.Connected()) {
+                platform.ui.Beep();
+            } else if (notify.Window() && windows.ActiveWindow() == notify.Window()) {
+                notify.CloseNotifyWindow();
+            } else {
+                notify.ShowNotifyWindow();
+            }
             return;
         case kCmdPopups:
             dialog("popups");
@@ -916,6 +1039,18 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
     return items;
 }
 
+std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+}
+
+bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+
+void Zolv::RunWindowCommand(WindowId id, int command) {
+    windows.EndSelection();
+    logging.RunWindowCommand(id, command);
+}
+
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
@@ -961,6 +1096,13 @@ bool Zolv::CloseFrame(CloseMode mode) {
     beepTimer = {};
     if (tickTimer) platform.timers.Stop(tickTimer);
     tickTimer = {};
+    timers.Clear();
+    channelCommands.Clear();
+    play.Stop();
+
+    // The connection goes before the windows, so QUIT is the last line the
+    // server gets: a channel closed after it parts nothing.
+    connection.CloseServerConnection();
 
     // Every child but the status window; a close may open or close others.
     for (int rounds = 0; rounds < 1000; ++rounds) {
@@ -976,7 +1118,6 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
-    connection.CloseServerConnection();
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1021,6 +1162,8 @@ void Zolv::SaveEverything() {
     std::vector<Error> problems = SaveAll(config, settings, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    // The commit names one file; every other that failed waits here.
+    for (Error& problem : config.TakeProblems()) problems.push_back(std::move(problem));
     WriteSecrets();
     PrintProblems(problems);
 }

@@ -12,13 +12,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/ChannelCommands.h"
 #include "commands/Messaging.h"
+#include "commands/Play.h"
+#include "commands/ScriptFiles.h"
+#include "commands/Timers.h"
+#include "commands/UtilityCommands.h"
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
+#include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
 #include "remote/PendingLookups.h"
 #include "remote/PeopleLists.h"
@@ -28,6 +35,7 @@
 #include "script/Popups.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
+#include "ui/Logging.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -104,9 +112,15 @@ public:
     WindowList& Windows() { return windows; }
     ServerConnection& Connection() { return connection; }
     Dispatcher& GetDispatcher() { return dispatcher; }
+    // The CTCP handler; DCC hands it its entry with SetDcc.
+    CtcpRequests& Ctcp() { return ctcp; }
+    NotifyWatch& Notify() { return notify; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Logging& Logs() { return logging; }
+    CommandTimers& TimerList() { return timers; }
+    PlayQueue& PlayList() { return play; }
     Remote& RemoteScripts() { return remote; }
     PeopleLists& People() { return people; }
     const StartupOptions& Startup() const { return startup; }
@@ -125,6 +139,7 @@ public:
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
     void StartBeepSequence(int count);
+    void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
     // CoreLink.
@@ -151,6 +166,9 @@ public:
     void ListActivated(WindowId id, int row) override;
     void RunMenuCommand(int command) override;
     std::vector<MenuItem> HelpMenuAdditions() override;
+    std::vector<PopupItem> WindowMenuItems(WindowId id) override;
+    bool WindowMenuChecked(WindowId id, int command) override;
+    void RunWindowCommand(WindowId id, int command) override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
@@ -160,7 +178,8 @@ private:
     friend class Adapters;
 
     void WireConnection();
-    void WireRemote();
+    void WireCtcp(ProtocolParts& parts);
+    void WireRemote(ProtocolParts& parts);
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -201,6 +220,8 @@ private:
     ServerConnection connection;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
+    CtcpRequests ctcp;
+    NotifyWatch notify;
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
@@ -209,6 +230,12 @@ private:
     Popups popups;
     Messaging messaging;
     SetupDialogModel setup;
+    Logging logging;
+    CommandTimers timers;
+    ChannelCommands channelCommands;
+    UtilityCommands utilityCommands;
+    PlayQueue play;
+    ScriptFiles scriptFiles;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -237,8 +264,8 @@ private:
     bool inTick = false;
     TimerId beepTimer;
     int beepsLeft = 0;
-    int requestCooldown = 0;
     std::int64_t onlineLastUpdate = 0;
+    std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list
     bool started = false;

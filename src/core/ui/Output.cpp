@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/Settings.h"
+#include "ui/Formatting.h"
 #include "ui/TextLayout.h"
 #include "ui/WindowOptions.h"
 
@@ -80,6 +81,16 @@ void WindowList::PrintSeparator(WindowId id, int colour) {
     UpdateScrollRange(*window, newest);
 }
 
+void WindowList::ClearText(WindowId id) {
+    WindowRecord* window = FindWindowRecord(id);
+    if (!window) return;
+    if (selection.window == id) EndSelection();
+    window->textBuffer.Clear();
+    window->lineCount = 0;
+    UpdateScrollRange(*window, true);
+    platform.ui.InvalidateText(id);
+}
+
 void WindowList::PrintText(WindowId id, std::string_view text, int colour, const PrintAttributes& attributes) {
     if (text.empty()) return;
     WindowRecord* window = FindWindowRecord(id);
@@ -107,6 +118,15 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
         outputHooks->CatchUrls(*window, text);
         window = FindWindowRecord(id);  // the catcher may have closed it
         if (!window) return;
+    }
+
+    // Front ends that show the stream got the line as it came; the text area
+    // keeps the codes to paint them, unless they are not to be shown.
+    std::string stripped;
+    if (!settings.showFormatCodes && HasFormatCodes(text)) {
+        stripped = StripFormatCodes(text);
+        text = stripped;
+        if (text.empty()) return;
     }
 
     const bool newest = window->ShowsNewest();

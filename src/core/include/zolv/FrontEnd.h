@@ -91,6 +91,17 @@ public:
     virtual void RunMenuCommand(int command) = 0;
     // Items inserted before "&About..." each time the Help menu opens.
     virtual std::vector<MenuItem> HelpMenuAdditions() = 0;
+    // The items the core adds to a child window's own (system) menu, with
+    // whether each is checked; a chosen one comes back as RunWindowCommand.
+    virtual std::vector<PopupItem> WindowMenuItems(WindowId id) {
+        (void)id;
+        return {};
+    }
+    virtual bool WindowMenuChecked(WindowId id, int command) {
+        (void)id, (void)command;
+        return false;
+    }
+    virtual void RunWindowCommand(WindowId id, int command) { (void)id, (void)command; }
     virtual void FrameActivated(bool active) = 0;
     // The desktop's colours changed: text areas that follow them repaint.
     virtual void SystemColoursChanged() {}
