@@ -4,67 +4,41 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 
+#include "BenchCore.h"
 #include "remote/AddressMask.h"
-#include "shell/CommandLine.h"
-#include "shell/Zolv.h"
-#include "zolv/sim/Addresses.h"
-#include "zolv/sim/SimPlatform.h"
 
 namespace zolv {
 namespace {
 
-constexpr std::string_view kIdentity =
-    "[Zolv]\nuser=Bench\nemail=bench@example.test\nnick=bench\nanick=bench_\nhost=BSERVER:irc.test:6667\n";
 constexpr int kUsers = 1000;
 
-// A core registered and on #bench with 1,000 members and a users list of
-// 1,000 entries, the remote file holding `events`; events listening.
-struct RemoteBench {
+// The benchmark core with a users list of 1,000 entries and `events` in its
+// remote file, on #bench with 1,000 members; events listening.
+struct RemoteBench : Bench {
     explicit RemoteBench(const std::string& events) {
-        sim.resolver.AddHost("irc.test", {sim::Ipv4(127, 0, 0, 1)});
-        sim.resolver.AddHost("zolvhost", {sim::Ipv4(127, 0, 0, 1)});
-        sim.net.SetDefaultAnswer(sim::ConnectAnswer::Accept);
-        std::ofstream(sim.BaseDirectory() + "zolv.ini", std::ios::binary) << kIdentity;
         std::string remote = "[Users]\n";
         for (int i = 0; i < kUsers; ++i)
             remote += "u" + std::to_string(i) + "=" + std::to_string(i % 20 + 1) + ":user" + std::to_string(i) +
                       "!*@*.example.net\n";
         remote += "[Events]\n" + events;
         std::ofstream(sim.BaseDirectory() + "remote.ini", std::ios::binary) << remote;
-        sim.ui.SetRecordText(false);
-        core = std::make_unique<Zolv>(sim.platform(), StartupOptions{});
-        core->Start();
-        sim.RunPending();
-        core->RunMenuCommand(kCmdConnect);
-        Settle();
+        Register();
         core->GetSettings().options3[13] = 1;
-        std::string join = ":irc.test 001 bench :Welcome\r\n:irc.test 376 bench :End\r\n:bench!b@h JOIN :#bench\r\n";
+        std::string names;
         for (int i = 0; i < kUsers;) {
-            join += ":irc.test 353 bench = #bench :";
-            for (int n = 0; n < 40 && i < kUsers; ++n, ++i) join += "user" + std::to_string(i) + " ";
-            join += "\r\n";
+            names += ":irc.test 353 bench = #bench :";
+            for (int n = 0; n < 40 && i < kUsers; ++n, ++i) names += "user" + std::to_string(i) + " ";
+            names += "\r\n";
         }
-        join += ":irc.test 366 bench #bench :End of NAMES list\r\n";
-        Push(join);
-    }
-    void Push(std::string_view bytes) {
-        sim.net.LastPeer()->Push(bytes);
-        Settle();
-    }
-    void Settle() {
-        sim.RunPending();
-        sim.AdvanceMs(0);
-        sim.RunPending();
+        Push(names + ":irc.test 366 bench #bench :End of NAMES list\r\n");
     }
     std::size_t Sent() { return sim.net.LastPeer()->SentLines().size(); }
-    sim::SimPlatform sim;
-    std::unique_ptr<Zolv> core;
 };
 
-std::string Flood(int lines) {
+// A flood from many members, each with an address of its own.
+std::string MembersFlood(int lines) {
     std::string out;
     for (int i = 0; i < lines; ++i)
         out += ":user" + std::to_string(i % kUsers) + "!u@host" + std::to_string(i % 97) +
@@ -79,7 +53,7 @@ static void BM_FloodWithDefinitions(benchmark::State& state) {
         events += "e" + std::to_string(i) + "=" + std::to_string(i % 20 + 1) + ":ON TEXT:*never" + std::to_string(i) +
                   "*:#bench:/notice $nick matched\n";
     RemoteBench b(events);
-    const std::string flood = Flood(5000);
+    const std::string flood = MembersFlood(5000);
     const std::size_t sentBefore = b.Sent();
     for (auto _ : state) b.Push(flood);
     if (b.Sent() != sentBefore) state.SkipWithError("a definition matched");
@@ -90,7 +64,7 @@ BENCHMARK(BM_FloodWithDefinitions)->Arg(0)->Arg(200)->Unit(benchmark::kMilliseco
 // One definition that matches every line and answers it.
 static void BM_OnTextAnswersEveryLine(benchmark::State& state) {
     RemoteBench b("e0=1:ON TEXT:*:#bench:/notice $nick seen $parm2\n");
-    const std::string flood = Flood(5000);
+    const std::string flood = MembersFlood(5000);
     const std::size_t sentBefore = b.Sent();
     for (auto _ : state) b.Push(flood);
     if (b.Sent() - sentBefore != std::size_t(state.iterations()) * 5000) state.SkipWithError("lines went unanswered");
