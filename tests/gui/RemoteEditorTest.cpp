@@ -110,6 +110,25 @@ private slots:
         QVERIFY2(file.find("r0=322:*:/echo listed\n") != std::string::npos, file.c_str());
         QVERIFY2(file.find("v0=%x 5\n") != std::string::npos, file.c_str());
         QVERIFY(!remote.Changed());
+        // The switches are in the settings file at once: options3 holds the
+        // raw (6th), default level (8th) and events (14th) values.
+        const std::string ini = ReadAll(sim->BaseDirectory() + "zolv.ini");
+        const std::size_t at = ini.find("options3=");
+        QVERIFY2(at != std::string::npos, ini.c_str());
+        std::vector<std::string> values;
+        std::string value;
+        for (std::size_t i = at + 9; i < ini.size() && ini[i] != '\n'; ++i) {
+            if (ini[i] == ',') {
+                values.push_back(value);
+                value.clear();
+            } else {
+                value += ini[i];
+            }
+        }
+        QVERIFY(values.size() > 13);
+        QCOMPARE(values[5], std::string("1"));
+        QCOMPARE(values[7], std::string("7"));
+        QCOMPARE(values[13], std::string("1"));
     }
 
     void cancelChangesNothing() {

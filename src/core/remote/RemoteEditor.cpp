@@ -48,6 +48,8 @@ Result<Ok> RemoteEditor::Accept(Remote& remote, Variables& variables, Settings& 
     if (!addressList) remote.Addresses().Clear();
 
     Result<Ok> saved = remote.Save(config);
+    // The switches and the default level live in the option lists.
+    if (Result<Ok> options = SaveOptions(config, settings); !options && saved) saved = options.error();
     if (!SaveVariables(variables, config, settings.files.variables)) {
         variables.MarkChanged();
         if (saved) return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
