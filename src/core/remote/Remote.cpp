@@ -623,9 +623,10 @@ std::string_view NameKey(RemoteSection section, std::string_view name) {
 
 const std::vector<Remote::CompiledLine>& Remote::Compiled(RemoteSection section) {
     const auto slot = static_cast<std::size_t>(section);
-    if (compiledValid[slot]) return compiled[slot];
+    if (!compiled[slot]) compiled[slot] = std::make_unique<std::vector<CompiledLine>>();
+    if (compiledValid[slot]) return *compiled[slot];
     const std::vector<std::string>& lines = ListOf(section);
-    std::vector<CompiledLine>& out = compiled[slot];
+    std::vector<CompiledLine>& out = *compiled[slot];
     out.assign(lines.size(), CompiledLine{});
     if (!indexes[slot]) indexes[slot] = std::make_unique<SectionIndex>();
     SectionIndex& index = *indexes[slot];

@@ -113,7 +113,7 @@ private:
     bool changed = false;
     Hooks hooks;
     // The parsed lines per section (raw, events, commands), rebuilt after a change.
-    std::array<std::vector<CompiledLine>, 3> compiled;
+    std::array<std::unique_ptr<std::vector<CompiledLine>>, 3> compiled;
     std::array<bool, 3> compiledValid{};
     std::array<std::unique_ptr<SectionIndex>, 3> indexes;
 
