@@ -13,6 +13,7 @@
 #include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
+#include "editors/RemoteEditorDialog.h"
 #include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
@@ -116,6 +117,11 @@ int main(int argc, char** argv) {
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
                                            core->GetSettings().files.aliases, parent);
+    });
+    dialogs.Register("remote", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::RemoteEditorDialog(
+            zolv::RemoteEditor(core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings()),
+            core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings(), core->Config(), parent);
     });
     dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
         auto* dialog =

@@ -14,7 +14,7 @@
 namespace zolv {
 
 struct ChannelState;
-struct ServerMessage;
+class ServerMessage;
 struct Settings;
 
 // What these commands need of the connection, the windows and the lists,

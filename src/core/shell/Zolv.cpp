@@ -369,6 +369,28 @@ public:
         return core.remote.LevelText(address);
     }
     const RemoteEvent* CurrentRemoteEvent() const override { return core.remote.Current(); }
+    // A nick without an address stands for its known address, or any.
+    std::string AddressOf(std::string_view who) const {
+        if (who.find('!') != std::string_view::npos) return std::string(who);
+        if (const auto known = core.remote.KnownAddress(who)) return *known;
+        return std::string(who) + "!*@*";
+    }
+    bool OnAutoOpList(std::string_view who, std::string_view channel) const override {
+        return core.people.AutoOpMatch(AddressOf(who), channel).has_value();
+    }
+    bool OnIgnoreList(std::string_view who, std::string_view kinds) const override {
+        return core.people.IgnoreMatch(ToLowerAscii(AddressOf(who)), kinds).has_value();
+    }
+    bool OnProtectList(std::string_view nick, std::string_view channel) const override {
+        return core.people.ProtectMatch(nick, channel).has_value();
+    }
+    bool OnNotifyList(std::string_view nick) const override {
+        for (const StringItem& item : core.settings.notify) {
+            const std::string_view entry = item.text;
+            if (EqualsNoCase(entry.substr(0, entry.find(' ')), nick)) return true;
+        }
+        return false;
+    }
 
 private:
     Zolv& core;
@@ -404,6 +426,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       userInfo(platform.clock, settings),
       interpreter(*adapters),
       remote(interpreter, settings),
+      people(settings),
       messaging(*adapters, *adapters, settings),
       dcc(platform, settings, windows, connection),
       setup(settings),
@@ -456,8 +479,11 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
 
 void Zolv::WireRemote(ProtocolParts& parts) {
     RegisterRemoteCommands(interpreter, remote, lookups);
+    RegisterPeopleCommands(interpreter, people, remote, lookups);
     parts.remote = &remote;
     parts.addresses = &remote.Addresses();
+    parts.ignore = &people;
+    parts.opLists = &people;
     Remote::Hooks hooks;
     hooks.ownOp = [this](std::string_view channel) {
         const WindowRecord* record = windows.FindWindowByName(channel);
@@ -876,8 +902,8 @@ void Zolv::OnSecondTick() {
     if (inTick) return;
     inTick = true;
 
-    // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
+    for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
     identd.OnSecondTick();
     fingerServer.OnSecondTick();
     channelCommands.TickCooldown();
@@ -1084,6 +1110,9 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdPopups:
             dialog("popups");
             return;
+        case kCmdRemote:
+            dialog("remote");
+            return;
         case kCmdHelpContents:
             platform.help.ShowContents();
             return;
@@ -1276,6 +1305,10 @@ void Zolv::SaveEverything() {
     hooks.aliasesFile = [this](ConfigFile& file) -> Result<Ok> {
         if (!aliases.Changed()) return Ok{};
         return SaveAliases(file, settings.files.aliases, aliases.Lines());
+    };
+    hooks.ignoreList = [this](ConfigFile&) -> Result<Ok> {
+        people.DropTimedIgnores();
+        return Ok{};
     };
     hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
         if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))

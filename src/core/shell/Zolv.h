@@ -30,6 +30,7 @@
 #include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
 #include "remote/PendingLookups.h"
+#include "remote/PeopleLists.h"
 #include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
@@ -136,6 +137,7 @@ public:
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
     Remote& RemoteScripts() { return remote; }
+    PeopleLists& People() { return people; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -247,6 +249,7 @@ private:
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
+    PeopleLists people;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
