@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "TimerDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "setup/SetupDialog.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
         return dialog;
+    });
+    dialogs.Register("timer", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::TimerDialog(
+            core->TimerDialog(), [&core] { core->TimerDialogAccepted(); }, parent);
     });
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),

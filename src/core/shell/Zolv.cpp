@@ -368,7 +368,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
       play(*adapters, interpreter, platform.timers, config),
-      scriptFiles(*adapters, settings, config) {
+      scriptFiles(*adapters, settings, config),
+      timerDialog(settings, timers) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -651,6 +652,7 @@ void Zolv::OnSecondTick() {
     // deliver this tick; running the countdowns again would fire them twice.
     if (inTick) return;
     inTick = true;
+    baseFilesCheckedInTick = false;
 
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
@@ -830,6 +832,10 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdPopups:
             dialog("popups");
             return;
+        case kCmdTimer:
+            timerDialog.Open();
+            dialog("timer");
+            return;
         case kCmdHelpContents:
             platform.help.ShowContents();
             return;
@@ -918,6 +924,9 @@ void Zolv::RunWindowCommand(WindowId id, int command) {
 }
 
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
+    // The timers of one tick may run a thousand commands: the directory is
+    // looked at once for all of them.
+    if (inTick && baseFiles.read && std::exchange(baseFilesCheckedInTick, true)) return baseFiles.files;
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
     if (ec) {
@@ -1002,6 +1011,11 @@ void Zolv::SetupAccepted() {
     connection.RequestDisconnect();
     connection.UseServerGroup(settings.servers.rotation.size() > 1);
     connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
+}
+
+void Zolv::TimerDialogAccepted() {
+    timerDialog.Accept();
+    if (auto saved = SaveOptions(config, settings); !saved) PrintProblems({saved.error()});
 }
 
 void Zolv::SaveEverything() {

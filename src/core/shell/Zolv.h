@@ -22,6 +22,7 @@
 #include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dialogs/SetupDialogModel.h"
+#include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/ProtocolWindows.h"
@@ -124,6 +125,9 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    // The Timer dialog's model, and its OK.
+    TimerDialogModel& TimerDialog() { return timerDialog; }
+    void TimerDialogAccepted();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
@@ -219,6 +223,7 @@ private:
     UtilityCommands utilityCommands;
     PlayQueue play;
     ScriptFiles scriptFiles;
+    TimerDialogModel timerDialog;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -242,6 +247,7 @@ private:
         std::map<std::string, std::string, LessNoCase> files;  // name -> full path
     };
     mutable DirectoryListing baseFiles;
+    mutable bool baseFilesCheckedInTick = false;
 
     TimerId tickTimer;
     bool inTick = false;
