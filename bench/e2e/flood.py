@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""flood.py: how fast a Zolv front end takes in a channel flood.
+"""flood.py: how fast a front end takes in a channel flood.
 
 A small IRC server on 127.0.0.1 registers the client, joins it to #flood,
 sends N channel lines as fast as the socket takes them and a trailing
@@ -7,13 +7,27 @@ PING; the time until the matching PONG is the figure.
 
   bench/e2e/flood.py --lines 200000 -- build/src/headless/zolv-headless
   bench/e2e/flood.py --lines 200000 --gui -- build/src/gui/zolv
+  bench/e2e/flood.py --gui --runs 3 --compare hexchat -- build/src/gui/zolv
 
-The program is started with its own settings file and -s pointing here.
+With --gui the program runs on its own Xvfb display with the xcb platform
+and a window manager (openbox), as a user would see it; --offscreen uses
+Qt's offscreen platform instead. Before the clock starts the line
+"flood-ready" is typed into whatever has the keyboard focus: only when it
+arrives on #flood does the flood begin, so the channel window is the active
+window, in front, with its input line focused, without any click.
+
+A Zolv program is started with its own settings file, -s pointing here and
+(with --gui) -j #flood; the program given to --compare (HexChat) with its own
+configuration folder and an irc:// address. With --compare the runs
+alternate between the two programs and both rates are printed, with the
+medians. --shots DIR keeps a picture of the screen after each GUI flood.
 """
 
 import argparse
 import os
+import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -21,82 +35,239 @@ import threading
 import time
 
 LOOPBACK = "127.0.0.1"
+CHANNEL = "#flood"
+READY = b"flood-ready"
 
 
-def serve(listener, lines, result):
+def serve(listener, lines, result, joined, wait_join, wait_ready):
     conn, _ = listener.accept()
     conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    conn.settimeout(30)
     reader = conn.makefile("rb")
-    nick = None
-    while nick is None:
+
+    def next_line(what):
         line = reader.readline()
         if not line:
-            result["error"] = "client closed during registration"
-            return
-        if line.upper().startswith(b"NICK "):
-            nick = line.split()[1].decode()
-    conn.sendall(f":flood.test 001 {nick} :Welcome {nick}\r\n:flood.test 376 {nick} :End of MOTD\r\n".encode())
-    conn.sendall(f":{nick}!u@h JOIN :#flood\r\n:flood.test 353 {nick} = #flood :{nick} @op\r\n"
-                 f":flood.test 366 {nick} #flood :End of NAMES\r\n".encode())
-    time.sleep(0.5)  # let the window open before the clock starts
-    payload = b"".join(
-        b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
-        for i in range(lines))
-    start = time.perf_counter()
-    conn.sendall(payload + b"PING :flood-done\r\n")
-    conn.settimeout(600)
-    while True:
-        line = reader.readline()
-        if not line:
-            result["error"] = "client closed before answering the PING"
-            return
-        if b"PONG" in line.upper() and b"flood-done" in line:
-            break
-    result["seconds"] = time.perf_counter() - start
-    conn.sendall(b"ERROR :Closing Link\r\n")
-    conn.close()
+            raise ConnectionError(f"client closed {what}")
+        return line
+
+    try:
+        nick = None
+        while nick is None:
+            line = next_line("during registration")
+            if line.upper().startswith(b"NICK "):
+                nick = line.split()[1].decode()
+        conn.sendall(f":flood.test 001 {nick} :Welcome {nick}\r\n:flood.test 376 {nick} :End of MOTD\r\n".encode())
+        join = (f":{nick}!u@h JOIN :{CHANNEL}\r\n:flood.test 353 {nick} = {CHANNEL} :{nick} @op\r\n"
+                f":flood.test 366 {nick} {CHANNEL} :End of NAMES\r\n").encode()
+        if wait_join:
+            # A GUI joins as its user would: the window is its own doing.
+            while not line.upper().startswith(b"JOIN ") or CHANNEL.encode() not in line.lower():
+                line = next_line("before joining")
+            conn.sendall(join)
+            joined.set()
+            if wait_ready:
+                while not (line.startswith(b"PRIVMSG ") and READY in line and CHANNEL.encode() in line.lower()):
+                    line = next_line("before the ready line")
+            else:
+                time.sleep(1.5)
+        else:
+            conn.sendall(join)
+            time.sleep(0.5)  # let the window open before the clock starts
+        payload = b"".join(
+            b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
+            for i in range(lines))
+        start = time.perf_counter()
+        conn.sendall(payload + b"PING :flood-done\r\n")
+        conn.settimeout(600)
+        while True:
+            line = next_line("before answering the PING")
+            if b"PONG" in line.upper() and b"flood-done" in line:
+                break
+        result["seconds"] = time.perf_counter() - start
+        result["done"] = time.monotonic()
+        conn.sendall(b"ERROR :Closing Link\r\n")
+    except (OSError, ConnectionError) as error:
+        result["error"] = str(error)
+    finally:
+        joined.set()
+        conn.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--lines", type=int, default=200000)
-    parser.add_argument("--gui", action="store_true", help="the program is the GUI: join with -j")
-    parser.add_argument("program", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
-    program = [p for p in args.program if p != "--"]
-    if not program:
-        parser.error("name the program to measure after --")
+def free_display():
+    for number in range(150, 300):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free X display number")
 
+
+def wait_until(check, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def stop(proc, grace=20):
+    if proc is None or proc.poll() is not None:
+        return
+    # SIGTERM lets the program close and save like any user would.
+    proc.terminate()
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+class Display:
+    """An Xvfb display with a window manager, for the runs of one program."""
+
+    def __init__(self, size):
+        for tool in ("Xvfb", "openbox", "xdotool"):
+            if shutil.which(tool) is None:
+                sys.exit(f"flood: --gui needs {tool} (apt-get install xvfb openbox xdotool)")
+        self.number = free_display()
+        self.xvfb = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), 10):
+            sys.exit("flood: Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=f":{self.number}")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def size_active(self, size):
+        # Both programs get a window of the same size, so each shows as many
+        # lines and wraps them alike.
+        width, height = size.split("x")
+        subprocess.run(["xdotool", "getactivewindow", "windowsize", width, height], env=self.env, check=False,
+                       timeout=30)
+        time.sleep(0.5)
+
+    def type_ready(self):
+        subprocess.run(["xdotool", "type", "--delay", "20", READY.decode()], env=self.env, check=False, timeout=30)
+        subprocess.run(["xdotool", "key", "Return"], env=self.env, check=False, timeout=30)
+
+    def shot(self, path):
+        if shutil.which("import"):
+            subprocess.run(["import", "-window", "root", path], env=self.env, check=False, timeout=30)
+
+    def close(self):
+        stop(self.wm, 5)
+        stop(self.xvfb, 5)
+
+
+def command_for(program, home, port, gui):
+    """The command line and environment changes that point a program here."""
+    name = os.path.basename(program[0])
+    if name.startswith("hexchat"):
+        cfg = os.path.join(home, "hexchat")
+        os.makedirs(cfg, exist_ok=True)
+        with open(os.path.join(cfg, "hexchat.conf"), "w") as f:
+            f.write("irc_nick1 = flooder\nirc_nick2 = flooder_\nirc_nick3 = flooder__\nirc_user_name = flood\n"
+                    "irc_real_name = Flood\ngui_join_dialog = 0\ngui_slist_skip = 1\n")
+        command = program + ["--cfgdir", cfg, f"irc://{LOOPBACK}:{port}/{CHANNEL}"]
+        if os.geteuid() == 0 and shutil.which("setpriv"):
+            # Run as root it stops at a warning box; as nobody it goes on.
+            for top, dirs, files in os.walk(home):
+                for entry in [top] + [os.path.join(top, e) for e in dirs + files]:
+                    os.chown(entry, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        return command
+    ini = os.path.join(home, "zolv.ini")
+    with open(ini, "w") as f:
+        f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
+                "[Options]\noptions3=0,0\n")
+    command = program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"]
+    return command + ["-j", CHANNEL] if gui else command
+
+
+def run_once(program, args, display, shot_path):
     listener = socket.socket()
     listener.bind((LOOPBACK, 0))
     listener.listen(1)
     port = listener.getsockname()[1]
     result = {}
-    thread = threading.Thread(target=serve, args=(listener, args.lines, result), daemon=True)
+    joined = threading.Event()
+    gui = display is not None or args.offscreen
+    thread = threading.Thread(target=serve, args=(listener, args.lines, result, joined, gui, display is not None),
+                              daemon=True)
     thread.start()
 
     home = tempfile.mkdtemp(prefix="zolv-flood-")
-    ini = os.path.join(home, "zolv.ini")
-    with open(ini, "w") as f:
-        f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
-                "[Options]\noptions3=0,0\n")
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home)
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    proc = subprocess.Popen(program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"], stdin=subprocess.PIPE,
+    env = dict(display.env if display else os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
+               XDG_RUNTIME_DIR=home)
+    env["QT_QPA_PLATFORM"] = "xcb" if display else "offscreen"
+    proc = subprocess.Popen(command_for(program, home, port, gui), stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    thread.join(900)
-    # SIGTERM lets the program close and save like any user would.
-    proc.terminate()
     try:
-        proc.wait(20)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+        if display:
+            joined.wait(60)
+            if "error" not in result:
+                time.sleep(1.5)  # the channel window opens and settles
+                display.size_active(args.window)
+                display.type_ready()
+        thread.join(900)
+        if display and shot_path and "seconds" in result:
+            time.sleep(1.0)
+            display.shot(shot_path)
+    finally:
+        stop(proc)
+        listener.close()
+        shutil.rmtree(home, ignore_errors=True)
     if "seconds" not in result:
-        print("flood: " + result.get("error", "timed out"), file=sys.stderr)
-        return 1
-    secs = result["seconds"]
-    print(f"{args.lines} lines in {secs:.3f} s: {args.lines / secs:,.0f} lines/s")
+        error = result.get("error", "timed out")
+        if "ready line" in error:
+            error += f" ({READY.decode()} was typed but did not reach {CHANNEL}: is the channel window active?)"
+        raise RuntimeError(error)
+    return args.lines / result["seconds"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lines", type=int, default=200000)
+    parser.add_argument("--gui", action="store_true", help="the program is a GUI: on Xvfb with xcb and a window manager")
+    parser.add_argument("--offscreen", action="store_true", help="with --gui: Qt's offscreen platform instead")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--compare", help="a second program to measure in the same run, alternating")
+    parser.add_argument("--size", default="1280x800", help="the Xvfb screen")
+    parser.add_argument("--window", default="1066x620", help="the size given to the program's window")
+    parser.add_argument("--shots", help="a folder for a picture of the screen after each GUI flood")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    program = [p for p in args.program if p != "--"]
+    if not program:
+        parser.error("name the program to measure after --")
+    if args.offscreen:
+        args.gui = False  # no display: the GUI's window is not checked
+    programs = [program] + ([args.compare.split()] if args.compare else [])
+    rates = {i: [] for i in range(len(programs))}
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    for run in range(args.runs):
+        for i, prog in enumerate(programs):
+            display = Display(args.size) if args.gui else None
+            name = os.path.basename(prog[0])
+            shot = os.path.join(args.shots, f"{name}-{args.lines}-{run + 1}.png") if args.shots else None
+            try:
+                rate = run_once(prog, args, display, shot)
+            except RuntimeError as error:
+                print(f"flood: {name}: {error}", file=sys.stderr)
+                return 1
+            finally:
+                if display:
+                    display.close()
+            rates[i].append(rate)
+            print(f"{name} run {run + 1}: {args.lines} lines: {rate:,.0f} lines/s", flush=True)
+    medians = [statistics.median(rates[i]) for i in range(len(programs))]
+    for i, prog in enumerate(programs):
+        print(f"{os.path.basename(prog[0])}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
+    if len(programs) > 1:
+        print(f"ratio {os.path.basename(programs[0][0])} / {os.path.basename(programs[1][0])}: "
+              f"{medians[0] / medians[1]:.2f}")
     return 0
 
 

@@ -37,6 +37,8 @@ public:
     std::string InputText(WindowId) const override { return {}; }
     void SetInputEnabled(WindowId, bool) override {}
     void FocusInput(WindowId) override {}
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     void ListChanged(WindowId, ListChange) override {}
     void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
     void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
@@ -48,6 +50,8 @@ public:
     void RequestFrameClose() override {}
     void Arrange(Arrangement) override {}
     bool BreakChordHeld() const override { return false; }
+    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
+    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
 
     Size client{1000, 800};
     sim::FixedMetrics metrics{7, 14};
@@ -57,6 +61,7 @@ class NullCanvas final : public Canvas {
 public:
     void FillRect(Rect, Rgb) override {}
     void DrawTextOpaque(int, int, Rect, std::string_view text, Rgb, Rgb) override { drawn += text.size(); }
+    void DrawStyledText(int, int, Rect, std::string_view text, Rgb, FontStyle) override { drawn += text.size(); }
     void InvertRect(Rect) override {}
     void FrameRect(Rect, Rgb) override {}
     std::size_t drawn = 0;

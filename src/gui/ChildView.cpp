@@ -47,7 +47,13 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 }  // namespace
 
 ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QWidget* parent)
-    : QWidget(parent), id(id), kind(childSpec.kind), name(childSpec.name), onDesktop(childSpec.onDesktop), link(link) {
+    : QWidget(parent),
+      id(id),
+      kind(childSpec.kind),
+      name(childSpec.name),
+      onDesktop(childSpec.onDesktop),
+      link(link),
+      scrollThrottle(this, [this] { ApplyScrollBar(); }) {
     setObjectName(FromBytes(childSpec.name));
     controls.inputLine = childSpec.hasInputLine;
     controls.nickList = childSpec.hasNickList;
@@ -62,6 +68,7 @@ ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QW
     if (controls.scrollBar) {
         scrollBar = new QScrollBar(Qt::Vertical, this);
         scrollBar->setRange(0, 0);
+        scrollBar->setSingleStep(1);
         scrollBar->setFocusPolicy(Qt::NoFocus);
         connect(scrollBar, &QScrollBar::actionTriggered, this, &ChildView::OnScrollAction);
     }
@@ -228,12 +235,22 @@ void ChildView::resizeEvent(QResizeEvent*) {
 
 void ChildView::SetScrollBar(int maximum, int position) {
     if (!scrollBar) return;
+    scrollMaximum = std::max(0, maximum);
+    scrollPosition = std::clamp(position, 0, scrollMaximum);
+    // Every printed line sets the range; a bar that already shows it is
+    // not touched, so it is not painted again.
+    if (!scrollThrottle.Pending() && scrollBar->maximum() == scrollMaximum && scrollBar->value() == scrollPosition)
+        return;
+    scrollThrottle.Request();
+}
+
+void ChildView::ApplyScrollBar() {
     // The core's own settings must not come back to it as scroll requests.
     const QSignalBlocker blocker(scrollBar);
-    scrollBar->setSingleStep(1);
-    scrollBar->setRange(0, std::max(0, maximum));
-    scrollBar->setValue(position);
-    scrollBar->setPageStep(std::max(1, text ? text->height() / std::max(1, metrics.Height() + 1) : 1));
+    const int page = std::max(1, text ? text->height() / std::max(1, metrics.Height() + 1) : 1);
+    if (scrollBar->pageStep() != page) scrollBar->setPageStep(page);
+    if (scrollBar->minimum() != 0 || scrollBar->maximum() != scrollMaximum) scrollBar->setRange(0, scrollMaximum);
+    if (scrollBar->value() != scrollPosition) scrollBar->setValue(scrollPosition);
 }
 
 void ChildView::OnScrollAction(int action) {
@@ -265,6 +282,7 @@ void ChildView::OnScrollAction(int action) {
     }
     const int thumb = scrollBar->sliderPosition();
     link.Scroll(id, request, thumb);
+    scrollThrottle.Flush();  // the user waits to see where the core put it
     // The position is the core's to set: put the slider back to what it said
     // (SetScrollBar during the call moved the value) before Qt applies its own.
     scrollBar->setSliderPosition(scrollBar->value());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ChildLayout.h"
+#include "FrameThrottle.h"
 #include "TextView.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Ui.h"
@@ -48,6 +49,8 @@ public:
     ListModel* Model() const { return model; }
     const QtTextMetrics& Metrics() const { return metrics; }
 
+    // The range and position the core wants; the bar shows them once per
+    // frame, and only when they changed.
     void SetScrollBar(int maximum, int position);
     void SetWindowFont(std::string_view face, int pixelHeight, int weight);
     void SetNickListWidth(int width);
@@ -73,6 +76,7 @@ protected:
 
 private:
     void OnScrollAction(int action);
+    void ApplyScrollBar();
     void WatchInput();
     bool FilesEvent(QEvent* event, QWidget* over);
     void DropOn(const std::vector<std::string>& files, QPoint at, bool shift, bool onInput);
@@ -94,6 +98,9 @@ private:
     MultiLineInput* multiInput = nullptr;
     QListView* list = nullptr;
     ListModel* model = nullptr;
+    FrameThrottle scrollThrottle;
+    int scrollMaximum = 0;
+    int scrollPosition = 0;
 };
 
 }  // namespace zolv

@@ -59,7 +59,12 @@ bool InputLine::TakeWindowKeys(QEvent* e, const std::function<void()>& onBacktab
     if (e->type() == QEvent::ShortcutOverride) {
         // Ctrl+Home and Ctrl+End scroll the window: the accelerators come
         // before the edit box's own meaning of them.
-        const auto* key = static_cast<QKeyEvent*>(e);
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (!FormatCodeOf(key).isNull()) {
+            key->accept();  // the box's, whatever shortcut the frame may have
+            result = true;
+            return true;
+        }
         if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
             e->ignore();
             result = false;
@@ -69,6 +74,26 @@ bool InputLine::TakeWindowKeys(QEvent* e, const std::function<void()>& onBacktab
     return false;
 }
 
+QChar InputLine::FormatCodeOf(const QKeyEvent* key) {
+    if (key->modifiers() != Qt::ControlModifier) return {};
+    switch (key->key()) {
+        case Qt::Key_B:
+            return QChar(0x02);
+        case Qt::Key_K:
+            return QChar(0x03);
+        case Qt::Key_U:
+            return QChar(0x1F);
+        case Qt::Key_O:
+            return QChar(0x0F);
+        case Qt::Key_R:
+            return QChar(0x16);
+        case Qt::Key_I:
+            return QChar(0x1D);
+        default:
+            return {};
+    }
+}
+
 bool InputLine::event(QEvent* e) {
     bool result = false;
     if (TakeWindowKeys(e, onBacktab, result)) return result;
@@ -76,6 +101,13 @@ bool InputLine::event(QEvent* e) {
 }
 
 void InputLine::keyPressEvent(QKeyEvent* event) {
+    // The edit box's own Ctrl+B, Ctrl+K and Ctrl+U (caret left, cut to the
+    // end, clear) give way to the formatting codes.
+    if (const QChar code = FormatCodeOf(event); !code.isNull()) {
+        insert(QString(code));
+        event->accept();
+        return;
+    }
     const auto mods = event->modifiers();
     const bool shift = mods.testFlag(Qt::ShiftModifier);
     const bool ctrl = mods.testFlag(Qt::ControlModifier);

@@ -27,6 +27,9 @@ public:
     // accelerators. True when the event was dealt with (`result` is what
     // event() returns).
     static bool TakeWindowKeys(QEvent* e, const std::function<void()>& onBacktab, bool& result);
+    // The formatting code a key inserts (Ctrl+B bold, Ctrl+K colour, Ctrl+U
+    // underline, Ctrl+O reset, Ctrl+R reverse, Ctrl+I italic), or null.
+    static QChar FormatCodeOf(const QKeyEvent* key);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

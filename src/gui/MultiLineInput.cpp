@@ -52,6 +52,11 @@ bool MultiLineInput::event(QEvent* e) {
 }
 
 void MultiLineInput::keyPressEvent(QKeyEvent* event) {
+    if (const QChar code = InputLine::FormatCodeOf(event); !code.isNull()) {
+        if (Room() > 0) textCursor().insertText(QString(code));
+        event->accept();
+        return;
+    }
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (textCursor().atEnd()) {

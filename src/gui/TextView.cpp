@@ -1,8 +1,6 @@
 // TextView.cpp: the Qt canvas, font metrics and the text-area widget.
 #include "TextView.h"
 
-#include <QTimer>
-
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +19,7 @@ QRect ToQRect(Rect r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 }  // namespace
 
-QtCanvas::QtCanvas(QPainter& painter, const QFont& font) : painter(painter) {
+QtCanvas::QtCanvas(QPainter& painter, const QFont& font) : painter(painter), font(font) {
     painter.setFont(font);
     ascent = painter.fontMetrics().ascent();
 }
@@ -38,6 +36,26 @@ void QtCanvas::DrawTextOpaque(int x, int y, Rect clip, std::string_view text, Rg
     if (text.empty()) return;
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
+    painter.setPen(ToColor(foreground));
+    painter.drawText(QPoint(x, y + ascent), FromBytes(text));
+    painter.restore();
+}
+
+void QtCanvas::DrawStyledText(int x, int y, Rect clip, std::string_view text, Rgb foreground, FontStyle style) {
+    if (clip.Width() <= 0 || clip.Height() <= 0 || text.empty()) return;
+    QFont styled = font;
+    if (style.monospace) {
+        styled = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        styled.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : 12);
+        QtTextMetrics::UseWholePixels(styled);
+    }
+    if (style.bold) styled.setWeight(QFont::Bold);
+    styled.setItalic(style.italic);
+    styled.setUnderline(style.underline);
+    styled.setStrikeOut(style.strikeOut);
+    painter.save();
+    painter.setClipRect(ToQRect(clip), Qt::IntersectClip);
+    painter.setFont(styled);
     painter.setPen(ToColor(foreground));
     painter.drawText(QPoint(x, y + ascent), FromBytes(text));
     painter.restore();
@@ -74,9 +92,17 @@ void QtTextMetrics::SetFont(std::string_view face, int pixelHeight, int weight) 
     }
     font.setPixelSize(pixelHeight > 0 ? pixelHeight : 12);
     if (weight > 0) font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    UseWholePixels(font);
     metrics = QFontMetrics(font);
     latin.fill(-1);
     others.clear();
+}
+
+void QtTextMetrics::UseWholePixels(QFont& font) {
+    // Full hinting rounds every glyph advance to a whole pixel; kerning
+    // would move characters by pairs, which the cut does not see.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
 }
 
 int QtTextMetrics::CharWidth(char32_t codePoint) const {
@@ -102,7 +128,7 @@ int QtTextMetrics::Height() const { return metrics.height() + metrics.leading();
 int QtTextMetrics::AverageCharWidth() const { return CharWidth(U'x'); }
 
 TextView::TextView(WindowId id, CoreLink& link, const QtTextMetrics& metrics, QWidget* parent)
-    : QWidget(parent), id(id), link(link), metrics(metrics) {
+    : QWidget(parent), id(id), link(link), metrics(metrics), throttle(this, [this] { update(); }) {
     // The core paints every pixel of the area, background included.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -110,24 +136,10 @@ TextView::TextView(WindowId id, CoreLink& link, const QtTextMetrics& metrics, QW
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void TextView::RequestPaint() {
-    // About 60 frames a second: more would only repaint what nobody can see.
-    constexpr qint64 kFrameMs = 16;
-    if (paintPending) return;
-    const qint64 since = sinceLastPaint.isValid() ? sinceLastPaint.elapsed() : kFrameMs;
-    if (since >= kFrameMs) {
-        update();
-        return;
-    }
-    paintPending = true;
-    QTimer::singleShot(int(kFrameMs - since), this, [this] {
-        paintPending = false;
-        update();
-    });
-}
+void TextView::RequestPaint() { throttle.Request(); }
 
 void TextView::paintEvent(QPaintEvent*) {
-    sinceLastPaint.start();
+    throttle.Ran();
     emit AboutToPaint();
     QPainter painter(this);
     QtCanvas canvas(painter, metrics.Font());

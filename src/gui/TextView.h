@@ -1,13 +1,13 @@
 // TextView.h: the text area of a child window, painted by the core through a Canvas.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QWidget>
 #include <array>
 #include <unordered_map>
 
+#include "FrameThrottle.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Canvas.h"
 #include "zolv/platform/Ids.h"
@@ -23,11 +23,13 @@ public:
     QtCanvas(QPainter& painter, const QFont& font);
     void FillRect(Rect area, Rgb colour) override;
     void DrawTextOpaque(int x, int y, Rect clip, std::string_view text, Rgb foreground, Rgb background) override;
+    void DrawStyledText(int x, int y, Rect clip, std::string_view text, Rgb foreground, FontStyle style) override;
     void InvertRect(Rect area) override;
     void FrameRect(Rect area, Rgb colour) override;
 
 private:
     QPainter& painter;
+    QFont font;
     int ascent;
 };
 
@@ -35,6 +37,11 @@ private:
 class QtTextMetrics final : public TextMetrics {
 public:
     QtTextMetrics();
+    // Makes `font` draw a string exactly as wide as the sum of its
+    // characters' integer widths, which is how lines are cut: fractional
+    // advances (7.2 pixels for a 12-pixel monospaced font) would otherwise
+    // let a long line run several characters past the text area.
+    static void UseWholePixels(QFont& font);
     // `pixelHeight` <= 0 means 12; `weight` 0 means normal.
     void SetFont(std::string_view face, int pixelHeight, int weight);
     const QFont& Font() const { return font; }
@@ -78,8 +85,7 @@ private:
     CoreLink& link;
     const QtTextMetrics& metrics;
     int wheelRest = 0;
-    QElapsedTimer sinceLastPaint;
-    bool paintPending = false;
+    FrameThrottle throttle;
 };
 
 }  // namespace zolv

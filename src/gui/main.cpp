@@ -17,6 +17,7 @@
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
 #include "zolv/qt/InstanceGuard.h"
+#include "zolv/qt/QtEnv.h"
 #include "zolv/qt/QtPlatformParts.h"
 #include "zolv/qt/SignalWatcher.h"
 
@@ -25,17 +26,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zolv");
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A second start only brings the running frame to the front.
-    zolv::qt::InstanceGuard guard;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    zolv::StartupOptions startup = zolv::ParseCommandLine(arguments);
+
+    // A second start on the same settings file only brings the running frame
+    // to the front; one on another file is an instance of its own.
+    zolv::qt::InstanceGuard guard(
+        zolv::qt::InstanceGuard::NameForSettings(zolv::SettingsPathFor(zolv::qt::QtEnv(), startup)));
     zolv::QtUi* raiseTarget = nullptr;
     if (!guard.TryBecomePrimary([&raiseTarget] {
             if (raiseTarget) raiseTarget->RaiseFrame();
         }))
         return 0;
-
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    zolv::StartupOptions startup = zolv::ParseCommandLine(arguments);
     for (const std::string& warning : startup.warnings) std::fprintf(stderr, "zolv: %s\n", warning.c_str());
 
     zolv::qt::QtPlatformParts parts;

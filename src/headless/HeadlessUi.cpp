@@ -25,17 +25,26 @@ bool HeadlessUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
                                .placement = childSpec.placement,
                                .hasInputLine = childSpec.hasInputLine,
                                .nickListWidth = childSpec.nickListWidth});
+    Window& window = windows.at(id);
     if (childSpec.activate && childSpec.placement.state != ShowState::Minimised) {
-        order.push_back(id);
+        Order(window, id, ++newest);
     } else {
-        order.insert(order.begin(), id);  // opened quietly: the active window stays
+        Order(window, id, --oldest);  // opened quietly: the active window stays
     }
     return true;
 }
 
+void HeadlessUi::Order(Window& window, WindowId id, std::int64_t stamp) {
+    if (window.activated != 0) order.erase(window.activated);
+    window.activated = stamp;
+    order.emplace(stamp, id);
+}
+
 void HeadlessUi::DestroyChild(WindowId id) {
-    windows.erase(id);
-    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+    if (auto it = windows.find(id); it != windows.end()) {
+        order.erase(it->second.activated);
+        windows.erase(it);
+    }
 }
 
 void HeadlessUi::SetTitle(WindowId id, std::string_view title) {
@@ -47,9 +56,7 @@ void HeadlessUi::SetShowState(WindowId id, ShowState state) {
 }
 
 void HeadlessUi::Activate(WindowId id) {
-    if (!windows.count(id)) return;
-    order.erase(std::remove(order.begin(), order.end(), id), order.end());
-    order.push_back(id);
+    if (auto it = windows.find(id); it != windows.end()) Order(it->second, id, ++newest);
 }
 
 ShowState HeadlessUi::GetShowState(WindowId id) const {
@@ -103,7 +110,7 @@ WindowId HeadlessUi::FindByName(std::string_view name) const {
     return WindowId{};
 }
 
-WindowId HeadlessUi::ActiveWindow() const { return order.empty() ? WindowId{} : order.back(); }
+WindowId HeadlessUi::ActiveWindow() const { return order.empty() ? WindowId{} : order.rbegin()->second; }
 
 std::optional<HeadlessUi::Typed> HeadlessUi::Route(std::string_view line) const {
     if (line.size() > 1 && line.front() == '[') {

@@ -1,7 +1,9 @@
 // HeadlessUi.h: the Ui seam without windows: every window is a text stream.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,12 +92,19 @@ private:
         Placement placement;
         bool hasInputLine = false;
         int nickListWidth = 0;
+        std::int64_t activated = 0;  // its key in `order`
     };
+
+    void Order(Window& window, WindowId id, std::int64_t stamp);
 
     Writer out;
     FixedMetrics metrics;
     std::unordered_map<WindowId, Window> windows;
-    std::vector<WindowId> order;  // least recently activated first
+    // Least recently activated first; a window opened quietly goes before
+    // all. Keyed by stamps, so thousands of windows cost no scans.
+    std::map<std::int64_t, WindowId> order;
+    std::int64_t newest = 0;
+    std::int64_t oldest = 0;
 };
 
 }  // namespace zolv

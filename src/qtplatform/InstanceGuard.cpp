@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -34,6 +36,19 @@ InstanceGuard::InstanceGuard(std::string name, std::string directory) {
     const std::string stem = directory + name + "-" + std::to_string(::getuid());
     lockPath = stem + ".lock";
     socketPath = stem + ".socket";
+}
+
+std::string InstanceGuard::NameForSettings(const std::string& settingsPath) {
+    // The file may not exist yet (a first start): its directory then names it.
+    const QFileInfo file(QString::fromStdString(settingsPath));
+    QString real = file.canonicalFilePath();
+    if (real.isEmpty()) {
+        const QString dir = QFileInfo(file.absolutePath()).canonicalFilePath();
+        real = (dir.isEmpty() ? file.absolutePath() : dir) + "/" + file.fileName();
+    }
+    // Hashed: a socket path has little room, and the name must not carry slashes.
+    const QByteArray digest = QCryptographicHash::hash(real.toUtf8(), QCryptographicHash::Sha256).toHex().left(20);
+    return "zolv-" + digest.toStdString();
 }
 
 InstanceGuard::~InstanceGuard() {

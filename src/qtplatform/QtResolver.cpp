@@ -1,6 +1,7 @@
 // QtResolver.cpp: forward and reverse look-ups with QHostInfo, and their cancelling.
 #include "zolv/qt/QtResolver.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMetaObject>
@@ -134,7 +135,12 @@ void QtResolver::Answer(std::uint64_t handle, LookupResult result) {
     if (lookup->done) lookup->done(result);
 }
 
-std::string QtResolver::LocalHostName() const { return QHostInfo::localHostName().toStdString(); }
+std::string QtResolver::LocalHostName() const {
+    // The end-to-end tests play a machine whose own name resolves nowhere
+    // without renaming the machine they run on.
+    if (const QByteArray name = qgetenv("ZOLV_TEST_LOCAL_HOST"); !name.isEmpty()) return name.toStdString();
+    return QHostInfo::localHostName().toStdString();
+}
 
 }  // namespace zolv::qt
 

@@ -25,6 +25,11 @@ void RecordingCanvas::DrawTextOpaque(int x, int y, Rect clip, std::string_view t
     ops.push_back({CanvasOp::Kind::Text, clip, x, y, std::string(text), foreground, background});
 }
 
+void RecordingCanvas::DrawStyledText(int x, int y, Rect clip, std::string_view text, Rgb foreground, FontStyle style) {
+    ops.push_back({CanvasOp::Kind::Text, clip, x, y, std::string(text), foreground, {}, style});
+    ops.back().kind = CanvasOp::Kind::StyledText;
+}
+
 void RecordingCanvas::InvertRect(Rect area) { ops.push_back({CanvasOp::Kind::Invert, area, 0, 0, {}, {}, {}}); }
 
 void RecordingCanvas::FrameRect(Rect area, Rgb colour) {
@@ -34,7 +39,7 @@ void RecordingCanvas::FrameRect(Rect area, Rgb colour) {
 std::vector<CanvasOp> RecordingCanvas::TextOps() const {
     std::vector<CanvasOp> out;
     for (const CanvasOp& op : ops)
-        if (op.kind == CanvasOp::Kind::Text) out.push_back(op);
+        if (op.kind == CanvasOp::Kind::Text || op.kind == CanvasOp::Kind::StyledText) out.push_back(op);
     return out;
 }
 
@@ -58,12 +63,15 @@ CanvasGrid RecordingCanvas::Render(const GridLayout& g) const {
                     inverted[row][col] = false;
                 });
                 break;
-            case CanvasOp::Kind::Text: {
+            case CanvasOp::Kind::Text:
+            case CanvasOp::Kind::StyledText: {
                 // Opaque text repaints its whole clip first.
-                eachCell(op.area, [&](int row, int col) {
-                    cells[row][col] = U' ';
-                    inverted[row][col] = false;
-                });
+                if (op.kind == CanvasOp::Kind::Text) {
+                    eachCell(op.area, [&](int row, int col) {
+                        cells[row][col] = U' ';
+                        inverted[row][col] = false;
+                    });
+                }
                 std::size_t pos = 0;
                 for (int i = 0; pos < op.text.size(); ++i) {
                     const char32_t c = DecodeChar(op.text, pos);

@@ -92,6 +92,22 @@ class Ngircd:
         self.close()
 
 
+def read_lines(sock, take, going=lambda: True, errors="replace"):
+    """Hands each line the socket brings (without CR LF) to `take` until it closes."""
+    buf = b""
+    while going():
+        try:
+            data = sock.recv(65536)
+        except OSError:
+            break
+        if not data:
+            break
+        buf += data
+        while b"\n" in buf:
+            raw, buf = buf.split(b"\n", 1)
+            take(raw.rstrip(b"\r").decode("utf-8", errors))
+
+
 class LineReader:
     """Collects lines from a source on a thread; tests wait for a pattern."""
 
@@ -150,21 +166,12 @@ class IrcClient(LineReader):
         self.expect(r" 001 ")
 
     def _read(self):
-        buf = b""
-        while self.alive:
-            try:
-                data = self.sock.recv(65536)
-            except OSError:
-                break
-            if not data:
-                break
-            buf += data
-            while b"\n" in buf:
-                raw, buf = buf.split(b"\n", 1)
-                line = raw.rstrip(b"\r").decode("utf-8", "replace")
-                if line.startswith("PING "):
-                    self.send("PONG " + line[5:])
-                self.feed(line)
+        def take(line):
+            if line.startswith("PING "):
+                self.send("PONG " + line[5:])
+            self.feed(line)
+
+        read_lines(self.sock, take, lambda: self.alive)
         self.alive = False
 
     def send(self, line):
@@ -196,8 +203,9 @@ def headless_path():
 class Headless(LineReader):
     """zolv-headless with its own settings file; its stdout lines are collected."""
 
-    def __init__(self, args, ini_text=None, home=None, files=None):
-        """`files` maps names in the base directory to their text, written before the start."""
+    def __init__(self, args, ini_text=None, home=None, files=None, env=None):
+        """`files` maps names in the base directory to their text, written before the start;
+        `env` adds to the environment."""
         super().__init__()
         self.home = home or tempfile.mkdtemp(prefix="zolv-home-")
         self.ini = os.path.join(self.home, "zolv.ini")
@@ -209,7 +217,9 @@ class Headless(LineReader):
         for name, text in (files or {}).items():
             with open(os.path.join(self.base, name), "w") as f:
                 f.write(text)
+        extra = env or {}
         env = dict(os.environ)
+        env.update(extra)
         env["XDG_CONFIG_HOME"] = os.path.join(self.home, "config")
         env["HOME"] = self.home
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
@@ -271,3 +281,67 @@ def basic_ini(nick="zolvbot", anick="zolvbot_", extra=""):
         f"anick={anick}\n"
         f"{extra}"
     )
+
+
+class ScriptedServer(LineReader):
+    """A one-client IRC server on 127.0.0.1 whose every byte the test writes.
+
+    It takes each connection in turn, answers the registration with a welcome
+    and collects the client's lines (tests `expect` them); the test then sends
+    whatever a hostile server would: raw bytes, floods, half lines, nothing.
+    """
+
+    def __init__(self, nick="zh", name="hostile.test"):
+        super().__init__()
+        self.nick = nick
+        self.name = name
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind((LOOPBACK, 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.conn = None
+        self.reading = True
+
+    def accept(self, welcome=True, read=True, timeout=DEFAULT_TIMEOUT):
+        """Takes the next connection; with `welcome`, waits for NICK and USER and registers it."""
+        self.listener.settimeout(timeout)
+        conn, _ = self.listener.accept()
+        conn.settimeout(None)
+        self.conn = conn
+        if read:
+            threading.Thread(target=self._read, args=(conn,), daemon=True).start()
+        if welcome:
+            self.expect(r"^USER ")
+            self.send(f":{self.name} 001 {self.nick} :Welcome {self.nick}")
+            self.send(f":{self.name} 376 {self.nick} :End of MOTD")
+        return conn
+
+    def _read(self, conn):
+        read_lines(conn, self.feed, errors="surrogateescape")
+
+    def send(self, line):
+        self.send_raw((line if isinstance(line, bytes) else line.encode("utf-8")) + b"\r\n")
+
+    def send_raw(self, data):
+        self.conn.sendall(data)
+
+    def drop(self):
+        """Closes the client's connection at once."""
+        if self.conn:
+            try:
+                self.conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            self.conn.close()
+            self.conn = None
+
+    def close(self):
+        self.drop()
+        self.listener.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 
 #include "QtTestSupport.h"
 
@@ -50,6 +51,33 @@ TEST_F(InstanceGuardTest, SecondGuardKnocksTheFirstAndIsNotPrimary) {
     ASSERT_TRUE(RunUntil([&] { return knocks == 1; }));
     RunFor(100ms);
     EXPECT_EQ(knocks, 1);
+}
+
+TEST_F(InstanceGuardTest, EachSettingsFileHasAnInstanceOfItsOwn) {
+    const std::string d = dir.toStdString();
+    std::filesystem::create_directory(d + "/sub");
+    { std::ofstream(d + "/zolv.ini") << "[Zolv]\n"; }
+    std::filesystem::create_symlink(d + "/zolv.ini", d + "/link.ini");
+    const std::string name = InstanceGuard::NameForSettings(d + "/zolv.ini");
+    // One file, however its path is spelt; a file not made yet by its directory.
+    for (const std::string& same : {d + "/./zolv.ini", d + "/sub/../zolv.ini", d + "/link.ini"})
+        EXPECT_EQ(InstanceGuard::NameForSettings(same), name) << same;
+    EXPECT_EQ(InstanceGuard::NameForSettings(d + "/sub/../new.ini"), InstanceGuard::NameForSettings(d + "/new.ini"));
+    const std::string work = InstanceGuard::NameForSettings(d + "/work.ini");
+    EXPECT_NE(work, name);
+    EXPECT_EQ(name.find('/'), std::string::npos);
+
+    InstanceGuard first(name, d);
+    ASSERT_TRUE(first.TryBecomePrimary([] {}));
+    InstanceGuard other(work, d);
+    EXPECT_TRUE(other.TryBecomePrimary([] {}));
+    int knocks = 0;
+    ASSERT_TRUE(other.TryBecomePrimary([&] { ++knocks; }));
+    InstanceGuard again(InstanceGuard::NameForSettings(d + "/link.ini"), d);
+    EXPECT_FALSE(again.TryBecomePrimary([] {}));
+    EXPECT_TRUE(again.Knocked());
+    RunFor(100ms);
+    EXPECT_EQ(knocks, 0);  // the knock went to the first file's instance only
 }
 
 TEST_F(InstanceGuardTest, SecondStartInAnotherProcessRaisesTheFirst) {

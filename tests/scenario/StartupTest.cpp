@@ -1,6 +1,9 @@
 // StartupTest.cpp: start-up, the start-up connection step and the frame's close.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "Scenario.h"
@@ -43,6 +46,61 @@ TEST(Startup, ReportsSwitchesThatHadNoEffect) {
     EXPECT_TRUE(s.Shown("Status Window", "*** switch -p comes before any channel and was ignored"));
 }
 
+TEST(Startup, NickWithoutAlternateKeepsTheStoredAlternate) {
+    const struct {
+        std::vector<std::string> words;
+        const char* nick;
+        const char* anick;
+    } cases[] = {{{"-n", "bob"}, "bob", "alice_"}, {{"-nbob,"}, "bob", "alice_"}, {{"-nbob,bobby"}, "bob", "bobby"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        Scenario s(kIdentity, c.words);
+        s.Start();
+        EXPECT_EQ(s.core->GetSettings().nick, c.nick);
+        EXPECT_EQ(s.core->GetSettings().anick, c.anick);
+        ASSERT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+        EXPECT_NE(s.SettingsText().find(std::string("anick=") + c.anick + "\n"), std::string::npos) << s.SettingsText();
+    }
+}
+
+TEST(Startup, AliasesUnderAnyKeyWorkAndSurviveTheRewrite) {
+    Scenario s(std::string(kIdentity) + "[Aliases]\nweird=/fb /msg x ok\nalias0=/j /join $1\n");
+    s.Register();
+    s.Type("Status Window", "/fb");
+    EXPECT_TRUE(s.Sent("PRIVMSG x :ok"));
+    s.Type("Status Window", "/alias /hi /echo hi");
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+    const std::string saved = s.SettingsText();
+    for (const char* line : {"/fb /msg x ok", "/j /join $1", "/hi /echo hi"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " lost:\n" << saved;
+}
+
+TEST(Startup, EveryFileThatCannotBeSavedIsNamedOnce) {
+    Scenario s(std::string(kIdentity) + "[Files]\naliases=a.ini\n");
+    std::ofstream(s.sim.BaseDirectory() + "a.ini") << "[Aliases]\nalias0=/j /join $1\n";
+    s.Start();
+    s.Type("Status Window", "/alias /hi /echo hi");
+    // No file may grow past a few bytes now: both saves fail when the
+    // shut-down writes them out together.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit tiny = before;
+    tiny.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool closed = s.core->CloseFrame(CloseMode::NoQuestions);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(closed);
+    int settingsErrors = 0, aliasesErrors = 0;
+    for (const std::string& line : s.sim.ui.Log()) {
+        if (!line.starts_with("TextPrinted ") || line.find("Unable to write") == std::string::npos) continue;
+        settingsErrors += line.find(s.SettingsPath() + ":") != std::string::npos;
+        aliasesErrors += line.find(s.sim.BaseDirectory() + "a.ini:") != std::string::npos;
+    }
+    EXPECT_EQ(settingsErrors, 1) << s.sim.ui.Dump();
+    EXPECT_EQ(aliasesErrors, 1) << s.sim.ui.Dump();
+}
+
 TEST(Startup, SettingsFileThatIsADirectoryGivesDefaultsAndSaysSoOnce) {
     Scenario s;
     const std::string dir = s.sim.BaseDirectory() + "adir.ini";
@@ -79,7 +137,10 @@ TEST(CloseFrame, SendsExactlyOneQuitAndSavesEveryGroup) {
     ASSERT_TRUE(s.core->CloseFrame(CloseMode::Ask));
     s.Settle();
     EXPECT_EQ(s.CountSent("QUIT"), 1);
-    EXPECT_TRUE(s.Sent("QUIT :Gone to lunch"));
+    // The connection closes before the windows: the open channel parts nothing after QUIT.
+    ASSERT_FALSE(s.SentLines().empty());
+    EXPECT_EQ(s.SentLines().back(), "QUIT :Gone to lunch");
+    EXPECT_EQ(s.CountSent("PART"), 0);
     EXPECT_TRUE(s.core->Ended());
     const std::string saved = s.SettingsText();
     // The groups come in shut-down order in a file that had none of them.

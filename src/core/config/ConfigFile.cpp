@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/TempFiles.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
@@ -79,11 +80,8 @@ std::optional<std::string> Slurp(const std::string& path) {
 // Writes `data` to a temporary file beside `target` and renames it over
 // the target, so a failure at any point leaves the old file as it was.
 Result<Ok> ReplaceFile(const std::string& shownPath, const std::string& target, std::string_view data) {
-    const fs::path t(target);
-    std::string dir = t.parent_path().string();
-    if (dir.empty()) dir = ".";
-    std::string temp = dir + "/." + t.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateLockedTemp(target, temp);
     if (fd < 0) return Error{ErrorKind::Io, WriteError(shownPath, std::strerror(errno))};
     auto fail = [&](int err) -> Result<Ok> {
         ::close(fd);
@@ -104,16 +102,10 @@ Result<Ok> ReplaceFile(const std::string& shownPath, const std::string& target, 
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
     if (::fchmod(fd, mode) != 0) return fail(errno);
     if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{ErrorKind::Io, WriteError(shownPath, std::strerror(err))};
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{ErrorKind::Io, WriteError(shownPath, std::strerror(err))};
-    }
+    // Renamed while still open and locked: a start meanwhile never takes it
+    // for one a killed save left.
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    if (::close(fd) != 0) return Error{ErrorKind::Io, WriteError(shownPath, std::strerror(errno))};
     return Ok{};
 }
 
@@ -157,7 +149,11 @@ ConfigFile::Stamp ConfigFile::StampOf(const std::string& path) {
 ConfigFile::Cached& ConfigFile::Load(std::string_view file) {
     const std::string path = PathOf(file);
     auto it = cache.find(path);
-    if (it == cache.end()) it = cache.emplace(path, Cached{.path = path}).first;
+    if (it == cache.end()) {
+        // The first use of a file this run: what a killed save left beside it goes.
+        RemoveStaleTemps(LinkTarget(path));
+        it = cache.emplace(path, Cached{.path = path}).first;
+    }
     Cached& entry = it->second;
     // Changes not yet written win over the disk until they are.
     if (entry.dirty) return entry;

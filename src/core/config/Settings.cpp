@@ -273,6 +273,25 @@ Settings::Settings() {
 
 Settings DefaultSettings() { return Settings(); }
 
+bool OptionOn(const Settings& s, int vector, std::size_t position) {
+    auto at = [position](const auto& list) { return position < list.size() && list[position] != 0; };
+    switch (vector) {
+        case 1:
+            return at(s.options);
+        case 2:
+            return at(s.options2);
+        case 3:
+            return at(s.options3);
+        case 4:
+            return at(s.options4);
+        case 5:
+            return at(s.options5);
+        case 6:
+            return at(s.options6);
+    }
+    return false;
+}
+
 bool HeldInTheClear(const Settings& s, std::string_view key, std::string_view password) {
     auto it = s.clearPasswords.find(key);
     return it != s.clearPasswords.end() && it->second == password;
@@ -291,10 +310,10 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     // 2
     s.user = config.Read("Zolv", "user", "", 100);
     s.email = config.Read("Zolv", "email", "", 100);
-    if (!hooks.nickFromCommandLine) {
-        s.nick = config.Read("Zolv", "nick", "", 100);
-        s.anick = config.Read("Zolv", "anick", "", 100);
-    }
+    // The command line's nicknames win; one it left empty (no alternate
+    // after "-n nick") is still read.
+    if (!hooks.nickFromCommandLine || s.nick.empty()) s.nick = config.Read("Zolv", "nick", "", 100);
+    if (!hooks.nickFromCommandLine || s.anick.empty()) s.anick = config.Read("Zolv", "anick", "", 100);
     if (auto host = config.Read("Zolv", "host"); !host.empty())
         s.servers.current = ParseServerEntry(host);
     else
@@ -342,6 +361,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.lineSeparator = LineSeparatorFromFile(config.Read("Text", "linesep", "-", 30));
     s.fingerReply = config.Read("Text", "finger", "", 256);
     s.quitMessage = config.Read("Text", "quit", "", 256);
+    s.showFormatCodes = !EqualsNoCase(config.Read("Text", "formatcodes", "on"), "off");
 
     // 12
     s.fileServerWarning = !EqualsNoCase(config.Read("FileServer", "Warning", "On"), "Off");
@@ -405,7 +425,9 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.channels = ReadList(config, "Channels", "ch");
     s.finger = ReadList(config, "Finger", "f");
     s.userCentral = ReadList(config, "UserCentral", "u", ListKind::UserCentral);
-    s.aliases = ReadList(config, "Aliases", "alias", ListKind::Plain, s.files.aliases);
+    // Every line of the section that holds "=" is an alias, whatever its key:
+    // a hand-written "weird=..." works, and the rewrite keeps it.
+    s.aliases = ReadList(config, "Aliases", {}, ListKind::Plain, s.files.aliases);
     s.www = ReadList(config, "WWW", "w", ListKind::Www);
 
     if (auto done = config.Commit(); !done) errors.push_back(done.error());
@@ -447,6 +469,7 @@ Result<Ok> SaveTextAndFiles(ConfigFile& config, Settings& s) {
         Put(out, config, "Text", "linesep", LineSeparatorForFile(s.lineSeparator));
         Put(out, config, "Text", "finger", s.fingerReply);
         Put(out, config, "Text", "quit", s.quitMessage);
+        Put(out, config, "Text", "formatcodes", s.showFormatCodes ? "on" : "off");
         ResolveScriptFiles(config, s.files);
         out.Take(config.DeleteSection("Files"));
         for (const auto& f : kScriptFiles) Put(out, config, "Files", f.key, s.files.*f.field);

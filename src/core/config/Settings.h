@@ -125,6 +125,9 @@ struct Settings {
     std::string lineSeparator = "-";  // "" for none
     std::string fingerReply;          // [Text] finger
     std::string quitMessage;          // [Text] quit
+    // [Text] formatcodes: bold, colours and the other formatting codes of
+    // received text are shown; off, they are dropped from the text.
+    bool showFormatCodes = true;
 
     bool fileServerWarning = true;  // [FileServer] Warning
 
@@ -166,6 +169,10 @@ struct Settings {
     // The identd server answers only with a user ID to give.
     bool IdentServerOn() const { return identActive && !identUserId.empty(); }
 };
+
+// Whether position `position` of options list `vector` (1 for "options" to
+// 6 for "options6") is set; false past the list's end.
+bool OptionOn(const Settings& settings, int vector, std::size_t position);
 
 // Whether `password` under `key` is one the file held in the clear and
 // still holds unchanged (it is then written back as it was).

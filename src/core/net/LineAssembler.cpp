@@ -36,6 +36,12 @@ void LineAssembler::Feed(std::string_view bytes, const LineSink& sink) {
         std::size_t cut = 0;
         if (c == '\n') {
             cut = length;
+            afterNul = false;
+        } else if (c == '\0' || afterNul) {
+            // The line ends at its first NUL; the rest up to the line end is
+            // dropped, so no NUL ever reaches a window, a name or the server.
+            afterNul = true;
+            continue;
         } else {
             buffer[length++] = c;
             if (length < kMaxServerLine) continue;

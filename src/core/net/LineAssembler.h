@@ -13,6 +13,7 @@ inline constexpr std::size_t kMaxServerLine = 680;
 // CR is dropped wherever it stands and LF ends a line. A line that reaches
 // 680 bytes is handed over at once and the bytes after it start a new one,
 // so a stream that never sends LF costs no more than one line of memory.
+// A line ends at its first NUL: what follows it up to the LF is dropped.
 class LineAssembler {
 public:
     // Returns false to stop: the rest of the block is dropped (the
@@ -24,12 +25,16 @@ public:
     // ignores them). A line cut at the limit never splits a UTF-8 sequence:
     // an unfinished one at the cut starts the next piece.
     void Feed(std::string_view bytes, const LineSink& sink);
-    void Clear() { length = 0; }
+    void Clear() {
+        length = 0;
+        afterNul = false;
+    }
     std::size_t Pending() const { return length; }
 
 private:
     std::array<char, kMaxServerLine> buffer{};
     std::size_t length = 0;
+    bool afterNul = false;  // the rest of this line is dropped
 };
 
 }  // namespace zolv

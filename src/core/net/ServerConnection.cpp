@@ -18,8 +18,6 @@ constexpr std::size_t kMaxQuitMessage = 256;
 
 constexpr std::string_view kTextStillStarting = "*** Still trying to initialize Winsock...";
 constexpr std::string_view kTextNoSuchGroup = "*** No such server group";
-constexpr std::string_view kTextNoLocalName = "*** Unable to get local hostname";
-constexpr std::string_view kTextNoLocalHost = "*** Unable to resolve local host";
 constexpr std::string_view kTextNoServer = "*** Unable to resolve IRC server";
 constexpr std::string_view kTextNoSocket = "*** Unable to create socket";
 constexpr std::string_view kTextNoConnect = "*** Unable to connect to IRC server";
@@ -282,7 +280,6 @@ void ServerConnection::ResolveLocalHost() {
         ResolveServerHost();
         return;
     }
-    std::string_view failure;
     if (!EqualsNoCase(settings.localHost, kUnknownHost)) {
         if (localLookupTask) platform.resolver.Cancel(localLookupTask);
         localLookupTask = platform.resolver.ByName(settings.localHost, [this](const LookupResult& result) {
@@ -290,14 +287,18 @@ void ServerConnection::ResolveLocalHost() {
             OnLocalHostResolved(result);
         });
         if (localLookupTask || connected) return;
-        failure = kTextNoLocalHost;
-    } else {
-        settings.localIp = kUnknownHost;
-        failure = kTextNoLocalName;
     }
-    if (connecting) PrintStatus(failure, 2);
+    LocalHostUnresolved();
+}
+
+void ServerConnection::LocalHostUnresolved() {
+    // Containers and fresh installs often have a host name that nothing
+    // resolves. The server does not need our address, and once connected
+    // the server socket's own end tells it (and DCC uses that end anyway),
+    // so the attempt goes on with what is known.
+    localLookupPending = false;
     SetLocalAddress(0);
-    RequestDisconnect();
+    if (connecting) ResolveServerHost();
 }
 
 bool ServerConnection::ProbeLocalAddress() {
@@ -318,17 +319,13 @@ void ServerConnection::OnLocalHostResolved(const LookupResult& result) {
         return;
     }
     if (connected) return;
-    localLookupPending = false;
-    if (!connecting) return;
-    PrintStatus(kTextNoLocalHost, 2);
-    SetLocalAddress(0);
-    RequestDisconnect();
+    LocalHostUnresolved();
 }
 
 void ServerConnection::ResolveServerHost() {
     std::string line = "Local host:";
     if (!settings.localHost.empty()) line += " " + settings.localHost;
-    line += " (" + settings.localIp + ")";
+    line += " (" + (settings.longIp != 0 ? settings.localIp : std::string(kUnknownHost)) + ")";
     PrintStatus(line, 2);
 
     serverAddressNumeric = ParseDotted(serverName);

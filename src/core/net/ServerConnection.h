@@ -207,6 +207,7 @@ private:
     void ResolveLocalHost();
     bool ProbeLocalAddress();
     void OnLocalHostResolved(const LookupResult& result);
+    void LocalHostUnresolved();
     void ResolveServerHost();
     void OpenServerSocket(const LookupResult* result);
     void OnServerSocketConnected(int error);

@@ -16,6 +16,15 @@ constexpr std::size_t kMaxPrintedWord = 340;
 constexpr std::size_t kMaxChannelName = 90;
 constexpr std::size_t kMaxTopic = 246;
 constexpr std::size_t kLastSenders = 5;
+
+// Commands whose first parameter names a channel, a nick or a window; one
+// that is empty is dropped rather than opening or searching a nameless one.
+bool NeedsTarget(std::string_view command) {
+    for (std::string_view name :
+         {"INVITE", "JOIN", "KICK", "KILL", "MODE", "NICK", "NOTICE", "PART", "PRIVMSG", "TOPIC"})
+        if (EqualsNoCase(command, name)) return true;
+    return false;
+}
 constexpr int kColourNormal = 0;
 constexpr int kColourInfo = 1;
 constexpr int kColourEvent = 2;
@@ -54,23 +63,7 @@ void Dispatcher::SetParts(ProtocolParts given) {
     parts.notify = given.notify ? given.notify : &nullNotify;
 }
 
-bool Dispatcher::Option(int vector, std::size_t position) const {
-    switch (vector) {
-        case 1:
-            return position < settings.options.size() && settings.options[position] != 0;
-        case 2:
-            return position < settings.options2.size() && settings.options2[position] != 0;
-        case 3:
-            return position < settings.options3.size() && settings.options3[position] != 0;
-        case 4:
-            return position < settings.options4.size() && settings.options4[position] != 0;
-        case 5:
-            return position < settings.options5.size() && settings.options5[position] != 0;
-        case 6:
-            return position < settings.options6.size() && settings.options6[position] != 0;
-    }
-    return false;
-}
+bool Dispatcher::Option(int vector, std::size_t position) const { return OptionOn(settings, vector, position); }
 
 std::string Dispatcher::Stamp(std::string text) const {
     if (!TimestampOn()) return text;
@@ -212,6 +205,8 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
         return;
     }
     if (!message.HasWord(1)) return;
+    // A line without a sender would name a window, a nick or a query "".
+    if (first.empty()) return;
 
     const std::string_view command = message.Word(1);
     const long number = LeadingNumber(command);
@@ -229,6 +224,7 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
         return;
     }
 
+    if (NeedsTarget(command) && message.Word(2).empty()) return;
     if (EqualsNoCase(command, "INVITE")) return OnInvite();
     if (EqualsNoCase(command, "JOIN")) return OnJoin();
     if (EqualsNoCase(command, "KICK")) return OnKick();
@@ -677,9 +673,9 @@ void Dispatcher::OnMode() {
         input.pendingModeQuery = pendingQuery;
         Fire("ON MODE", input);
     }
-    // Until the event handlers send the query themselves, ask here so the
-    // title does not keep stale modes.
-    if (!pendingQuery.empty() && parts.remote == &nullRemote) {
+    // The modes changed while the event handlers looked at them: ask for
+    // them now so the title does not keep stale modes.
+    if (!pendingQuery.empty()) {
         if (ChannelState* state = ChannelOf(pendingQuery)) {
             if (state->modeQuery != ModeQuery::None) {
                 state->modeQuery = ModeQuery::ChangedAgain;

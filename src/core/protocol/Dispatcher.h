@@ -101,7 +101,12 @@ public:
     Dispatcher& operator=(const Dispatcher&) = delete;
 
     void SetHooks(ProtocolHooks hooks) { this->hooks = std::move(hooks); }
+    const ProtocolHooks& Hooks() const { return hooks; }
     void SetParts(ProtocolParts parts);
+    // The remote lists the handlers fire (an empty one when none is wired).
+    RemoteEvents& Remote() { return *parts.remote; }
+    // An event sound as its option says (beeps, the wave file or nothing).
+    void PlayEventSound(EventSound sound) { PlaySound(sound); }
 
     // One assembled line, without its line end.
     void DispatchServerLine(std::string_view line);

@@ -16,6 +16,14 @@ public:
     // The ISON reply (303); true when the notify list took it (it then shows
     // whatever it shows), false to display the reply as any other numeric.
     virtual bool HandleIsonReply(const ServerMessage& message) = 0;
+    // The server's 005 lines (MONITOR= says it watches nicks itself).
+    virtual void OnIsupport(const ServerMessage& message) { (void)message; }
+    // The MONITOR replies 730 to 734; true when taken.
+    virtual bool HandleMonitorReply(int number, const ServerMessage& message) {
+        (void)number;
+        (void)message;
+        return false;
+    }
 };
 
 // No notify list: nothing is tracked and 303 shows like any reply.

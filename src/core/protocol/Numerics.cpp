@@ -75,6 +75,8 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
         HandleWhois(number);
         return;
     }
+    if (number == 5) parts.notify->OnIsupport(message);
+    if (number >= 730 && number <= 734 && parts.notify->HandleMonitorReply(number, message)) return;
     switch (number) {
         case 1:
             server.OnWelcome(message.Word(0), message.Word(2));

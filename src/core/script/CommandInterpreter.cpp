@@ -249,9 +249,23 @@ bool CommandInterpreter::RecordLabel(RunLevel& level, std::string_view text, std
 }
 
 int CommandInterpreter::RunOneLine(RunLevel& level, std::string_view text, int depth, std::size_t& index) {
+    // The "}" of a block that ran: an else after it must not run. (A block
+    // that was skipped ends inside the skip, keeping the if state.)
+    while (!text.empty() && text.front() == '}' && (text.size() == 1 || text[1] == ' ')) {
+        text = Body(text.substr(1));
+        level.ifState = 0;
+    }
+    if (text.empty()) return kRunCompleted;
+    const std::string_view keyword = text.substr(0, text.find(' '));
+    if (EqualsNoCase(keyword, "if") || EqualsNoCase(keyword, "elseif") || EqualsNoCase(keyword, "else"))
+        return RunCondition(level, text, depth, index);
+    level.ifState = 0;
+
     Expander& expander = shared->expander;
     level.queued.clear();
-    if (!expander.Expand(*this, level, text, level.block)) return kRunStopped;
+    // Inside a block the words "{" and "}" are its brackets, not text.
+    const bool inBlock = level.block || level.braces > 0 || CountBlockBraces(text) < 0;
+    if (!expander.Expand(*this, level, text, inBlock)) return kRunStopped;
     if (!level.queued.empty()) {
         InsertLines(level, index, level.queued);
         level.queued.clear();

@@ -131,6 +131,10 @@ private:
     friend class Expander;
     int RunLevelLines(RunLevel& level, int depth);
     int RunOneLine(RunLevel& level, std::string_view text, int depth, std::size_t& index);
+    // if, elseif and else, and the blocks they run or skip.
+    int RunCondition(RunLevel& level, std::string_view text, int depth, std::size_t& index);
+    int RunBranch(RunLevel& level, std::string_view text, int depth, std::size_t& index);
+    int SkipBlock(RunLevel& level, std::string_view text, int depth, std::size_t& index, std::string_view command);
     int CallAlias(RunLevel& level, std::string_view expanded, std::size_t aliasIndex, int depth);
     int Dispatch(RunLevel& level, std::string_view expanded);
     bool RecordLabel(RunLevel& level, std::string_view text, std::size_t index);

@@ -36,6 +36,9 @@ struct RunLevel {
     std::string pendingGoto;
     bool gotoPending = false;
     int braces = 0;
+    // 0 normal, 1 while a condition is evaluated, 2 after a false one (only
+    // then do elseif and else take effect).
+    int ifState = 0;
     std::string parameters;
     std::vector<std::string_view> params;  // views of `parameters`
     std::string answer;                    // the last $? answer ($!)
@@ -58,6 +61,7 @@ struct RunLevel {
         pendingGoto.clear();
         gotoPending = false;
         braces = isBlock ? 1 : 0;
+        ifState = 0;
         parameters.assign(runParameters);
         params.clear();
         std::string_view rest(parameters);

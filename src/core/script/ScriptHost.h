@@ -146,6 +146,24 @@ public:
     }
     // The address the web browser shows.
     virtual std::optional<std::string> BrowserUrl() { return std::nullopt; }
+    // The lists the conditions isauto, isignore, isprotect and isnotify ask
+    // about; `channel` and `kinds` may be empty.
+    virtual bool OnAutoOpList(std::string_view who, std::string_view channel) const {
+        (void)who, (void)channel;
+        return false;
+    }
+    virtual bool OnIgnoreList(std::string_view who, std::string_view kinds) const {
+        (void)who, (void)kinds;
+        return false;
+    }
+    virtual bool OnProtectList(std::string_view nick, std::string_view channel) const {
+        (void)nick, (void)channel;
+        return false;
+    }
+    virtual bool OnNotifyList(std::string_view nick) const {
+        (void)nick;
+        return false;
+    }
     // The event being handled while a remote handler runs; null otherwise.
     virtual const RemoteEvent* CurrentRemoteEvent() const { return nullptr; }
 };

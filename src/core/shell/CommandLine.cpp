@@ -1,6 +1,7 @@
 // CommandLine.cpp: switch parsing and settings-path completion.
 #include "shell/CommandLine.h"
 
+#include "zolv/platform/Env.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
@@ -24,11 +25,9 @@ bool IsValueSwitch(char letter) {
 
 bool IsSwitchWord(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
 
-// A word that starts a value of its own kind (another switch or a channel)
-// is never taken as the missing value of the switch before it.
-bool CanBeValue(std::string_view word) {
-    return !word.empty() && !IsSwitchWord(word) && word[0] != '#' && word[0] != '&';
-}
+// Another switch is never taken as the missing value of the switch before
+// it; a channel is ("-j '#chan'", a key "-p #k").
+bool CanBeValue(std::string_view word) { return !word.empty() && !IsSwitchWord(word); }
 
 // Joins words from `index` on when the first starts a quoted file name;
 // returns the name without quotes and moves `index` to its last word.
@@ -125,6 +124,11 @@ std::string CompleteSettingsPath(std::string_view file, std::string_view base, s
     }
     if (file.find('/') == std::string_view::npos) return dir + std::string(file);
     return std::string(file);
+}
+
+std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
+    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(),
+                                env.Variable("HOME").value_or(std::string{}));
 }
 
 }  // namespace zolv

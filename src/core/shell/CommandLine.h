@@ -8,6 +8,8 @@
 
 namespace zolv {
 
+class Env;
+
 // What the command line asks of this start.
 struct StartupOptions {
     std::string nick;  // -n nick[,alternate]
@@ -30,5 +32,7 @@ StartupOptions ParseCommandLine(const std::vector<std::string>& arguments);
 // a directory taken as given ("~/" meaning the home directory). Case is kept.
 std::string CompleteSettingsPath(std::string_view settingsFile, std::string_view baseDirectory,
                                  std::string_view homeDirectory);
+// The same for this start's options, in the environment's base and home directories.
+std::string SettingsPathFor(const Env& env, const StartupOptions& startup);
 
 }  // namespace zolv

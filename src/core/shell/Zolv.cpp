@@ -9,6 +9,7 @@
 
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
+#include "remote/AddressMask.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -23,10 +24,6 @@ constexpr int kSeparatorColour = 1;
 constexpr int kVaultWaitSeconds = 5;
 
 std::string HomeOf(const Env& env) { return env.Variable("HOME").value_or(std::string{}); }
-
-std::string SettingsPathFor(const Env& env, const StartupOptions& startup) {
-    return CompleteSettingsPath(startup.settingsFile, env.BaseDirectory(), HomeOf(env));
-}
 
 PrintAttributes AttributesOf(const PrintOptions& options) {
     PrintAttributes a;
@@ -136,16 +133,21 @@ public:
     void RenameWindow(WindowId window, std::string_view name) override {
         WindowRecord* record = core.windows.FindWindowRecord(window);
         if (!record) return;
-        // The same cut as a window opened under that name.
-        record->name = std::string(name.substr(0, CutPoint(name, 255)));
+        core.windows.RenameWindow(window, name);
         core.platform.ui.SetTitle(window, record->name);
     }
     void SetTitle(WindowId window, std::string_view title) override { core.platform.ui.SetTitle(window, title); }
     ChannelState* Channel(WindowId window) override { return core.Channel(window); }
     std::vector<WindowId> ChannelWindows() const override {
+        // From the channels alone, not every window (there may be thousands
+        // of queries); ids grow with opening, so sorting gives window order.
         std::vector<WindowId> out;
-        for (const WindowRecord& record : core.windows)
-            if (record.kind == WindowKind::Channel) out.push_back(record.id);
+        out.reserve(core.channels.size());
+        for (const auto& [id, state] : core.channels)
+            if (const WindowRecord* record = core.windows.FindWindowRecord(id);
+                record && record->kind == WindowKind::Channel)
+                out.push_back(id);
+        std::sort(out.begin(), out.end());
         return out;
     }
     void PrintText(WindowId window, std::string_view text, int colour, const PrintOptions& options) override {
@@ -345,6 +347,17 @@ public:
         core.windows.OpenWindow(kUrlListName, kOpenNormal);
     }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+    // ScriptHost: remote scripting's answers.
+    std::optional<std::string> InternalAddress(std::string_view nick) const override {
+        return core.remote.KnownAddress(nick);
+    }
+    std::optional<std::string> BuildMask(std::string_view address, int type) const override {
+        return zolv::BuildMask(address, type);
+    }
+    std::optional<std::string> UserLevel(std::string_view address) const override {
+        return core.remote.LevelText(address);
+    }
+    const RemoteEvent* CurrentRemoteEvent() const override { return core.remote.Current(); }
 
 private:
     Zolv& core;
@@ -360,7 +373,10 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       connection(platform, settings),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
+      ctcp(platform.clock, settings, *adapters, protocolServer),
+      notify(platform, settings, *adapters, protocolServer),
       interpreter(*adapters),
+      remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
       setup(settings),
       logging(platform, settings, config, windows),
@@ -394,6 +410,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
+    WireCtcp();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
@@ -402,6 +419,41 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
+    WireRemote();
+}
+
+void Zolv::WireRemote() {
+    RegisterRemoteCommands(interpreter, remote, lookups);
+    ProtocolParts parts;
+    parts.remote = &remote;
+    parts.addresses = &remote.Addresses();
+    dispatcher.SetParts(parts);
+    Remote::Hooks hooks;
+    hooks.ownOp = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state && state->nicks.Query(connection.Nick()) == NickRank::Operator;
+    };
+    hooks.channelKey = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        return state ? state->key : std::string{};
+    };
+    remote.SetHooks(std::move(hooks));
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+        return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
+    };
+    protocolHooks.holdsWhois = [this](std::string_view nick) { return lookups.Holds(nick); };
+    protocolHooks.endWhois = [this](std::string_view nick) { return lookups.End(nick); };
+    protocolHooks.noSuchNick = [this](std::string_view nick) { lookups.End(nick); };
+    dispatcher.SetHooks(std::move(protocolHooks));
+    // /dns of a nick asks the address list first.
+    connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
+        const auto known = remote.KnownAddress(nick);
+        if (!known) return std::nullopt;
+        return known->substr(known->find('!') + 1);
+    });
 }
 
 Zolv::~Zolv() {
@@ -432,7 +484,9 @@ void Zolv::WireConnection() {
     hooks.connectionClosed = [this] { play.Stop(); };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
+        notify.OnConnectStart();
         channelCommands.Clear();
+        lookups.Clear();
         // A new connection starts with no channel: there is no server to part
         // from, so the windows just close.
         std::vector<WindowId> open;
@@ -460,6 +514,32 @@ void Zolv::WireConnection() {
     };
     hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
+}
+
+void Zolv::WireCtcp() {
+    ProtocolParts parts;
+    parts.ctcp = &ctcp;
+    parts.notify = &notify;
+    dispatcher.SetParts(parts);
+    ctcp.SetRemote([this] { return &dispatcher.Remote(); });
+    CtcpHooks hooks;
+    hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
+    hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    ctcp.SetHooks(std::move(hooks));
+    RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
+
+    notify.SetRemote([this] { return &dispatcher.Remote(); });
+    NotifyHooks notifyHooks;
+    notifyHooks.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    notifyHooks.channelsListActive = [this] { return dispatcher.ChannelsListActive(); };
+    notifyHooks.onTop = [this](WindowId window) {
+        return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
+    };
+    notify.SetHooks(std::move(notifyHooks));
+    RegisterNotifyCommand(interpreter, notify);
+    ConnectionHooks& steps = connection.Hooks();
+    steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+    steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -496,6 +576,7 @@ bool Zolv::IdentityComplete() const {
 void Zolv::Start() {
     if (started) return;
     started = true;
+    startTime = platform.clock.Now();
 
     LoadHooks load;
     load.nickFromCommandLine = !startup.nick.empty();
@@ -504,6 +585,7 @@ void Zolv::Start() {
         settings.anick = startup.alternateNick;
     }
     std::vector<Error> problems = LoadSettings(config, settings, load);
+    notify.LoadNotifyList();
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
     if (startup.server && startup.server->find('.') == std::string::npos) {
@@ -523,6 +605,7 @@ void Zolv::Start() {
     popups.ReadActiveFlags(settings);
     popups.Load(config, settings.files.popups);
     LoadVariables(interpreter.Vars(), config, settings.files.variables);
+    remote.Load(config);
     adapters->placements.Load(config);
     LoadSecrets();
 
@@ -665,7 +748,7 @@ void Zolv::OnSecondTick() {
         timers.Tick();
         connection.TickFloodCheck();
         TickOnlineTimer();
-        // The notify check comes with the notify list.
+        notify.OnSecondTick();
     }
     // Logs reach their files at least once a second.
     logging.FlushAll();
@@ -786,11 +869,13 @@ void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
 int Zolv::ListRowCount(WindowId id) const {
+    if (id && id == notify.Window()) return notify.RowCount();
     const auto it = channels.find(id);
     return it == channels.end() ? 0 : int(it->second->nicks.Size());
 }
 
 std::string Zolv::ListRowText(WindowId id, int row) const {
+    if (id && id == notify.Window()) return notify.RowText(row);
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
@@ -828,6 +913,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdNotifyList:
+            if (!connection.HasSocket() || !connection.Connected()) {
+                platform.ui.Beep();
+            } else if (notify.Window() && windows.ActiveWindow() == notify.Window()) {
+                notify.CloseNotifyWindow();
+            } else {
+                notify.ShowNotifyWindow();
+            }
             return;
         case kCmdPopups:
             dialog("popups");
@@ -975,6 +1069,10 @@ bool Zolv::CloseFrame(CloseMode mode) {
     channelCommands.Clear();
     play.Stop();
 
+    // The connection goes before the windows, so QUIT is the last line the
+    // server gets: a channel closed after it parts nothing.
+    connection.CloseServerConnection();
+
     // Every child but the status window; a close may open or close others.
     for (int rounds = 0; rounds < 1000; ++rounds) {
         WindowId victim;
@@ -989,7 +1087,6 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
-    connection.CloseServerConnection();
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1027,6 +1124,7 @@ void Zolv::SaveEverything() {
     hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
         if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))
             return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
+        if (remote.Changed()) return remote.Save(file);
         return Ok{};
     };
     popups.WriteActiveFlags(settings);
@@ -1034,6 +1132,8 @@ void Zolv::SaveEverything() {
     std::vector<Error> problems = SaveAll(config, settings, hooks);
     adapters->placements.Save(config);
     if (auto committed = config.Commit(); !committed) problems.push_back(committed.error());
+    // The commit names one file; every other that failed waits here.
+    for (Error& problem : config.TakeProblems()) problems.push_back(std::move(problem));
     WriteSecrets();
     PrintProblems(problems);
 }

@@ -24,8 +24,12 @@
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
+#include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
+#include "remote/PendingLookups.h"
+#include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
@@ -108,12 +112,16 @@ public:
     WindowList& Windows() { return windows; }
     ServerConnection& Connection() { return connection; }
     Dispatcher& GetDispatcher() { return dispatcher; }
+    // The CTCP handler; DCC hands it its entry with SetDcc.
+    CtcpRequests& Ctcp() { return ctcp; }
+    NotifyWatch& Notify() { return notify; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
     Logging& Logs() { return logging; }
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
+    Remote& RemoteScripts() { return remote; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -172,6 +180,8 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireCtcp();
+    void WireRemote();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -212,7 +222,11 @@ private:
     ServerConnection connection;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
+    CtcpRequests ctcp;
+    NotifyWatch notify;
     CommandInterpreter interpreter;
+    Remote remote;
+    PendingLookups lookups;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
@@ -254,6 +268,7 @@ private:
     TimerId beepTimer;
     int beepsLeft = 0;
     std::int64_t onlineLastUpdate = 0;
+    std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list
     bool started = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/Settings.h"
+#include "ui/Formatting.h"
 #include "ui/TextLayout.h"
 #include "ui/WindowOptions.h"
 
@@ -119,6 +120,15 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
         outputHooks->CatchUrls(*window, text);
         window = FindWindowRecord(id);  // the catcher may have closed it
         if (!window) return;
+    }
+
+    // Front ends that show the stream got the line as it came; the text area
+    // keeps the codes to paint them, unless they are not to be shown.
+    std::string stripped;
+    if (!settings.showFormatCodes && HasFormatCodes(text)) {
+        stripped = StripFormatCodes(text);
+        text = stripped;
+        if (text.empty()) return;
     }
 
     const bool newest = window->ShowsNewest();

@@ -3,22 +3,34 @@
 
 #include <algorithm>
 
+#include "ui/Formatting.h"
 #include "zolv/util/Utf8.h"
 
 namespace zolv {
 namespace {
 
 struct Glyph {
-    std::size_t begin = 0;  // byte offset
+    std::size_t begin = 0;  // byte offset, formatting codes before the character included
     char32_t codePoint = 0;
 };
 
+// The visible characters of `text`. Formatting codes take no room and stay
+// with the character after them, so no cut separates a colour code from its
+// numbers; codes after the last character end the last piece.
 void Decode(std::string_view text, std::vector<Glyph>& glyphs) {
     glyphs.clear();
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t begin = pos;
+        while (const std::size_t code = FormatCodeLength(text, pos)) pos += code;
+        if (pos >= text.size()) break;
         glyphs.push_back({begin, DecodeChar(text, pos)});
     }
+}
+
+// Plain ASCII needs no decoding: each byte is one character.
+bool PlainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && !IsFormatCodeByte(c); });
 }
 
 }  // namespace
@@ -27,10 +39,9 @@ int CharPixels(const TextMetrics* metrics, char32_t codePoint) { return metrics 
 
 void CutLinePieces(std::string_view text, const CutRule& rule, const TextMetrics* metrics, std::vector<CutPiece>& out) {
     out.clear();
-    std::vector<Glyph> glyphs;  // only text beyond ASCII needs decoding
+    std::vector<Glyph> glyphs;  // only text beyond plain ASCII needs decoding
     const int indent = std::clamp(rule.indent, 0, kMaxIndent);
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = PlainAscii(text);
     if (!ascii) Decode(text, glyphs);
     const std::size_t count = ascii ? text.size() : glyphs.size();
     auto offset = [&](std::size_t index) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config/Settings.h"
+#include "ui/Formatting.h"
 #include "ui/TextLayout.h"
 #include "ui/WindowOptions.h"
 #include "zolv/util/Utf8.h"
@@ -15,6 +16,12 @@ constexpr int kScrollToEnd = 32000;
 constexpr int kSelectionStarted = 500;  // the move counter once the anchor is set
 
 int Clamp16(int value) { return std::clamp(value, 0, 65535); }
+
+// What a display line shows: its text without formatting codes. Selecting,
+// copying and finding the character under the pointer work on these.
+std::string VisibleText(std::string_view text) {
+    return HasFormatCodes(text) ? StripFormatCodes(text) : std::string(text);
+}
 
 // Byte offset of character `index` in `text` (the length when past the end).
 std::size_t ByteOfChar(std::string_view text, int index) {
@@ -33,6 +40,28 @@ std::string_view StripBlanks(std::string_view text, int most) {
     std::size_t n = 0;
     while (n < text.size() && int(n) < most && text[n] == ' ') ++n;
     return text.substr(n);
+}
+
+// A display line's text without the indent of a continuation line.
+std::string_view OwnText(const BufferLine& line) {
+    std::string_view text = line.Text();
+    if (!line.Continuation()) return text;
+    std::size_t blanks = 0;
+    while (blanks < text.size() && int(blanks) < line.Indent() && text[blanks] == ' ') ++blanks;
+    return text.substr(blanks);
+}
+
+// The style a display line starts in: a continuation line goes on in the
+// style the lines before it in its group ended with.
+TextStyle StyleBefore(const TextBuffer& buffer, std::size_t index) {
+    TextStyle style;
+    if (!buffer[index].Continuation()) return style;
+    std::size_t first = index;
+    while (first > 0 && buffer[first].Continuation()) --first;
+    std::vector<StyledRun> runs;
+    for (std::size_t i = first; i < index; ++i)
+        if (HasFormatCodes(buffer[i].Text())) StyledRuns(OwnText(buffer[i]), style, runs);
+    return style;
 }
 
 bool HasTextArea(WindowKind kind) {
@@ -119,6 +148,35 @@ void WindowList::BringLinesUpToDate(WindowRecord& window) {
 
 void WindowList::EraseBackground(Canvas& canvas, Rect area) const { canvas.FillRect(area, colours[kColourBackground]); }
 
+void WindowList::PaintStyledLine(const WindowRecord& window, std::size_t index, TextStyle style, int y, Rect clip,
+                                 Canvas& canvas) const {
+    const BufferLine& line = window.textBuffer[index];
+    std::vector<StyledRun> runs;
+    const TextMetrics& metrics = platform.ui.Metrics(window.id);
+    const Rgb background = colours[kColourBackground];
+    const Rgb lineColour = colours[line.Colour()];
+    canvas.FillRect(clip, background);
+    const std::string_view text = OwnText(line);
+    int x = kTextLeftMargin;
+    for (std::size_t pos = 0; pos < line.Text().size() - text.size(); ++pos) x += CharPixels(&metrics, U' ');
+    StyledRuns(text, style, runs);
+    for (const StyledRun& run : runs) {
+        const std::string_view part = text.substr(run.begin, run.end - run.begin);
+        int width = 0;
+        for (std::size_t pos = 0; pos < part.size();) width += CharPixels(&metrics, DecodeChar(part, pos));
+        Rgb foreground = run.style.foreground >= 0 ? FormatColour(run.style.foreground) : lineColour;
+        Rgb fill = run.style.background >= 0 ? FormatColour(run.style.background) : background;
+        if (run.style.reverse) std::swap(foreground, fill);
+        if (fill != background) {
+            const Rect cells{std::max(x, clip.left), clip.top, std::min(x + width, clip.right), clip.bottom};
+            canvas.FillRect(cells, fill);
+        }
+        canvas.DrawStyledText(x, y, clip, part, foreground, run.style.font);
+        x += width;
+        if (x >= clip.right) break;
+    }
+}
+
 void WindowList::PaintTextArea(WindowId id, Canvas& canvas) {
     WindowRecord* window = FindWindowRecord(id);
     if (!window || Minimised(*window)) return;
@@ -140,15 +198,27 @@ void WindowList::PaintTextArea(WindowId id, Canvas& canvas) {
             canvas.DrawTextOpaque(kTextLeftMargin, y, clip, " ", colours[LineColour::kNormal], background);
             continue;
         }
-        const BufferLine& line = window->textBuffer[std::size_t(index--)];
+        const std::size_t lineIndex = std::size_t(index--);
+        const BufferLine& line = window->textBuffer[lineIndex];
+        const bool styled = HasFormatCodes(line.Text());
+        if (!selecting) {
+            if (const TextStyle style = StyleBefore(window->textBuffer, lineIndex); styled || !style.Plain()) {
+                PaintStyledLine(*window, lineIndex, style, y, clip, canvas);
+                continue;
+            }
+        }
+        // While selecting every line is drawn plain in the normal colour, so
+        // inverted cells read well.
+        const std::string plain = styled ? StripFormatCodes(line.Text()) : std::string();
+        const std::string_view text = styled ? std::string_view(plain) : line.Text();
         const Rgb foreground = selecting ? colours[LineColour::kNormal] : colours[line.Colour()];
-        canvas.DrawTextOpaque(kTextLeftMargin, y, clip, line.Text(), foreground, background);
+        canvas.DrawTextOpaque(kTextLeftMargin, y, clip, text, foreground, background);
         if (!selecting || !selection.end) continue;
         // The selected cells of this row, in reading order from the anchor.
         const TextPosition& from = *selection.anchor;
         const TextPosition& to = *selection.end;
         if (row > from.line || row < to.line) continue;
-        const int count = CharCount(line.Text());
+        const int count = CharCount(text);
         const int firstChar = row == from.line ? from.character : 0;
         const int lastChar = std::min(row == to.line ? to.character : count - 1, count - 1);
         if (firstChar > lastChar) continue;
@@ -156,8 +226,8 @@ void WindowList::PaintTextArea(WindowId id, Canvas& canvas) {
         int left = x;
         int right = x;
         int i = 0;
-        for (std::size_t pos = 0; pos < line.Text().size() && i <= lastChar; ++i) {
-            const int w = CharPixels(&metrics, DecodeChar(line.Text(), pos));
+        for (std::size_t pos = 0; pos < text.size() && i <= lastChar; ++i) {
+            const int w = CharPixels(&metrics, DecodeChar(text, pos));
             if (i == firstChar) left = x;
             x += w;
             right = x;
@@ -238,7 +308,7 @@ TextPosition WindowList::PositionAt(const WindowRecord& window, int x, int y) co
     const int bottom = BottomIndex(window);
     if (bottom < 0) return {};
     row = std::clamp(row, 0, bottom);
-    const std::string_view text = window.textBuffer[std::size_t(bottom - row)].Text();
+    const std::string text = VisibleText(window.textBuffer[std::size_t(bottom - row)].Text());
     const TextMetrics& metrics = platform.ui.Metrics(window.id);
     int cellRight = kTextLeftMargin;
     int character = 0;
@@ -320,17 +390,18 @@ std::string WindowList::SelectedText(bool shiftHeld) const {
     auto upTo = [](std::string_view text, int lastChar) { return text.substr(0, ByteOfChar(text, lastChar + 1)); };
     std::string copied;
     if (firstIndex == lastIndex) {
-        const std::string_view text = buffer[std::size_t(firstIndex)].Text();
+        const std::string text = VisibleText(buffer[std::size_t(firstIndex)].Text());
         const int lastChar = std::min(to.character, CharCount(text) - 1);
         if (lastChar - from.character + 1 < 2) return {};
         const std::size_t begin = ByteOfChar(text, from.character);
         copied = std::string(upTo(text, lastChar).substr(begin));
     } else {
-        const std::string_view head = buffer[std::size_t(firstIndex)].Text();
+        const std::string head = VisibleText(buffer[std::size_t(firstIndex)].Text());
         copied = std::string(head.substr(std::min(head.size(), ByteOfChar(head, from.character))));
         for (int i = firstIndex + 1; i <= lastIndex; ++i) {
             const BufferLine& line = buffer[std::size_t(i)];
-            std::string_view text = line.Text();
+            const std::string visible = VisibleText(line.Text());
+            std::string_view text = visible;
             if (i == lastIndex) text = upTo(text, to.character);
             if (shiftHeld || !line.Continuation()) {
                 copied += "\r\n";

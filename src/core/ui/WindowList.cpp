@@ -215,9 +215,33 @@ bool WindowList::FrameActive() const { return platform.ui.FrameActive(); }
 
 WindowRecord* WindowList::FindWindowByName(std::string_view name) {
     if (name.empty()) return nullptr;
-    for (auto& record : records)
-        if (record->id && EqualsNoCase(record->name, name)) return record.get();
-    return nullptr;
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second.front();
+}
+
+void WindowList::IndexName(WindowRecord& window) {
+    if (window.name.empty()) return;
+    // In opening order (ids only grow), so the first is the oldest.
+    auto& same = byName[window.name];
+    same.insert(std::upper_bound(same.begin(), same.end(), &window,
+                                 [](const WindowRecord* a, const WindowRecord* b) { return a->id < b->id; }),
+                &window);
+}
+
+void WindowList::UnindexName(WindowRecord& window) {
+    const auto found = byName.find(window.name);
+    if (found == byName.end()) return;
+    std::erase(found->second, &window);
+    if (found->second.empty()) byName.erase(found);
+}
+
+void WindowList::RenameWindow(WindowId id, std::string_view name) {
+    WindowRecord* window = FindWindowRecord(id);
+    if (!window) return;
+    UnindexName(*window);
+    // The same cut as a window opened under that name.
+    window->name = std::string(name.substr(0, CutPoint(name, kMaxWindowName)));
+    IndexName(*window);
 }
 
 const WindowRecord* WindowList::FindWindowByName(std::string_view name) const {
@@ -260,13 +284,14 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     }
     WindowRecord& window = *owned;
     window.id = WindowId{++lastId};
-    window.name = std::string(name.substr(0, CutPoint(name, 255)));
+    window.name = std::string(name.substr(0, CutPoint(name, kMaxWindowName)));
     window.openQuiet = openFlags;
     window.role = RoleFromName(window.name);
     window.kind = KindOf(window.role);
     window.onDesktop = settings.options6[FrameFlagIndex(window.role)] == 0;
     records.push_back(std::move(owned));
     byId[window.id] = &window;
+    IndexName(window);
 
     ChildSpec request;
     request.kind = window.kind;
@@ -578,6 +603,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
 void WindowList::FreeRecord(WindowId id) {
     if (selection.window == id) selection = Selection{};
     std::erase(activationOrder, id);
+    if (WindowRecord* window = FindWindowRecord(id)) UnindexName(*window);
     byId.erase(id);
     if (statusWindow == id) statusWindow = {};
     if (activeWindow == id) activeWindow = {};
@@ -605,8 +631,12 @@ int WindowList::InputLineHeight(const WindowRecord& window) const {
 
 Rect WindowList::GetTextArea(const WindowRecord& window) const {
     Size client = platform.ui.ClientSize(window.id);
+    // A window behind a maximised one will be maximised too when it comes
+    // up. The maximised window itself knows its own client size, which is
+    // not the frame's: the front end keeps room for its input line in it.
     if (const WindowRecord* active = FindWindowRecord(activeWindow);
-        active && !window.onDesktop && platform.ui.GetShowState(active->id) == ShowState::Maximised)
+        active && active != &window && !window.onDesktop &&
+        platform.ui.GetShowState(active->id) == ShowState::Maximised)
         client = platform.ui.FrameClientSize();
     Rect area;
     area.bottom = client.height;

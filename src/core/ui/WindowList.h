@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/Colours.h"
+#include "ui/Formatting.h"
 #include "ui/InputHistory.h"
 #include "ui/TextBuffer.h"
 #include "ui/TextLayout.h"
@@ -27,6 +28,7 @@ struct Settings;
 // The fixed window names; the kind of every other window follows from its
 // name's first word or character.
 inline constexpr std::string_view kStatusWindowName = "Status Window";
+inline constexpr std::size_t kMaxWindowName = 255;  // bytes; longer names are cut
 inline constexpr std::string_view kChannelsListName = "Channels List";
 inline constexpr std::string_view kUrlListName = "URL List";
 inline constexpr std::string_view kFingerWindowName = "Finger Window";
@@ -225,6 +227,8 @@ public:
     const WindowRecord* FindWindowByName(std::string_view name) const;
     WindowRecord* FindWindowRecord(WindowId id);
     const WindowRecord* FindWindowRecord(WindowId id) const;
+    // A window's name changes (a query follows its nick); cut as OpenWindow cuts.
+    void RenameWindow(WindowId id, std::string_view name);
     // Whether the window may close; when it may, what belongs to it is ended,
     // its placement stored, the record freed and the child destroyed.
     bool QueryCloseWindow(WindowId id);
@@ -330,6 +334,9 @@ public:
     bool minimiseNextTransfer = false;  // the next transfer window opens minimised
 
 private:
+    void IndexName(WindowRecord& window);
+    void UnindexName(WindowRecord& window);
+
     struct Selection {
         WindowId window;
         std::optional<TextPosition> anchor;
@@ -347,6 +354,9 @@ private:
     int BottomIndex(const WindowRecord& window) const;  // 0-based index of the bottom line in view, or -1
     bool Minimised(const WindowRecord& window) const;
     void BringLinesUpToDate(WindowRecord& window);
+    // A display line holding formatting codes, in its styles, at row `y`.
+    void PaintStyledLine(const WindowRecord& window, std::size_t index, TextStyle style, int y, Rect clip,
+                         Canvas& canvas) const;
     void Redraw(const WindowRecord& window);
     void OutOfMemory();
 
@@ -361,6 +371,9 @@ private:
 
     std::vector<std::unique_ptr<WindowRecord>> records;
     std::unordered_map<WindowId, WindowRecord*> byId;
+    // Every open record under its name ignoring case, oldest first: many
+    // senders mean many query windows, and each line looks one up.
+    std::unordered_map<std::string, std::vector<WindowRecord*>, HashNoCase, EqualNoCase> byName;
     std::vector<WindowId> activationOrder;  // most recently active last
     std::uint64_t lastId = 0;
     WindowId statusWindow;

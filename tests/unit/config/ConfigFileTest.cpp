@@ -1,10 +1,13 @@
 // ConfigFileTest.cpp: the profile layer on real files: cache, batching, atomic saves, list sections.
 #include "config/ConfigFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -35,6 +38,33 @@ TEST_F(ConfigFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
     ASSERT_TRUE(config.Write("Zolv", "nick", "bob"));
     EXPECT_EQ(ReadFile(ini), "[Zolv]\nnick=bob\n");
     EXPECT_EQ(config.Read("zolv", "NICK"), "bob");
+}
+
+TEST_F(ConfigFileTest, FirstUseRemovesOnlyTempFilesAKilledSaveLeft) {
+    WriteFile(ini, "[Zolv]\nnick=bob\n");
+    const std::string stale[] = {dir / ".zolv.ini.a1B2c3", dir / ".zolv.ini.XXXXXX"};
+    // Not ours or not left over: other names, another file's, a directory,
+    // and one a running save still holds locked.
+    const std::string kept[] = {dir / ".zolv.ini.bak",       dir / ".zolv.ini.a1B2c3d", dir / "zolv.ini.a1B2c3",
+                                dir / ".aliases.ini.a1B2c3", dir / ".zolv.ini.Q-1234",  dir / ".zolv.ini.held00"};
+    for (const auto& path : stale) WriteFile(path, "[Zolv]\nnick=half");
+    for (const auto& path : kept) WriteFile(path, "x");
+    std::filesystem::create_directory(dir / ".zolv.ini.dir000");
+    const int held = ::open((dir / ".zolv.ini.held00").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(config.Read("Zolv", "nick"), "bob");
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / ".zolv.ini.dir000"));
+    ::close(held);
+    // A save leaves nothing beside the file either.
+    ASSERT_TRUE(config.Write("Zolv", "nick", "ann"));
+    int temps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        temps += entry.path().filename().string().starts_with(".zolv.ini.") ? 1 : 0;
+    EXPECT_EQ(temps, 5);  // .bak, the long one, the odd one, the held one and the directory
 }
 
 TEST_F(ConfigFileTest, WriteSettingSkipsEmptyValues) {

@@ -95,7 +95,16 @@ TEST_F(SettingsTest, SmallDetails) {
     EXPECT_FALSE(Load("[Ident]\nactive=yes\nuserid=\n").IdentServerOn());
     EXPECT_EQ(Load("[Text]\nlinesep=space\n").lineSeparator, " ");
     EXPECT_EQ(Load("[Local]\nlongip=99999999999\n").longIp, 0u);
-    EXPECT_EQ(Load("[Zolv]\nnick=file\n", {.nickFromCommandLine = true}).nick, "");
+    {
+        // The command line's nick wins; the alternate it did not give is still read.
+        WriteFile(ini, "[Zolv]\nnick=file\nanick=stored_\n");
+        ConfigFile fresh(dir.path, ini);
+        Settings s;
+        s.nick = "cli";
+        LoadSettings(fresh, s, {.nickFromCommandLine = true});
+        EXPECT_EQ(s.nick, "cli");
+        EXPECT_EQ(s.anick, "stored_");
+    }
     EXPECT_EQ(Load("[Zolv]\nuser=" + std::string(300, 'u') + "\n").user.size(), 100u);
     std::string many = "[Text]\nhighlight=";
     for (int i = 0; i < 300; ++i) many += "w,";  // 600 bytes: inside one value buffer
@@ -150,6 +159,12 @@ TEST_F(SettingsTest, ScriptFileIsSettingsFileWhenItHoldsTheSection) {
     const Settings s = Load("[Files]\naliases=\n[Aliases]\nalias0=/j /join $1\nalias1=\nalias2=/p /part\n");
     EXPECT_EQ(s.files.aliases, ini);
     EXPECT_EQ(s.aliases.Texts(), (std::vector<std::string>{"/j /join $1", "/p /part"}));
+}
+
+TEST_F(SettingsTest, AliasesUnderAnyKeyAreRead) {
+    const Settings s =
+        Load("[Files]\naliases=\n[Aliases]\nweird=fb /msg x ok\nalias0=/j /join $1\n;c=commented\nn7=/q /quit\n");
+    EXPECT_EQ(s.aliases.Texts(), (std::vector<std::string>{"fb /msg x ok", "/j /join $1", "/q /quit"}));
 }
 
 TEST_F(SettingsTest, HooksRunInTheirSteps) {

@@ -34,6 +34,12 @@ const struct {
     {"JoinedAcrossBlocks", {":irc.test NOTICE al", "ice :hi\r", "\n"}, {":irc.test NOTICE alice :hi"}, 0},
     {"EmptyLinesHandedOn", {"\r\n\n"}, {"", ""}, 0},
     {"TailKept", {"PING :a\r\nPING"}, {"PING :a"}, 4},
+    {"EndsAtNul", {std::string(":z JOIN #nul\0evil\r\nPING :b\n", 27)}, {":z JOIN #nul", "PING :b"}, 0},
+    {"NulAcrossBlocks",
+     {std::string("PRIVMSG #c :he\0", 15), "llo\r", "\nPING :b\n"},
+     {"PRIVMSG #c :he", "PING :b"},
+     0},
+    {"NulAtStart", {std::string("\0PING :a\nPING :b\n", 17)}, {"", "PING :b"}, 0},
 };
 
 TEST(LineAssembler, SplitsEachCase) {

@@ -221,14 +221,38 @@ TEST_F(Retries, UnknownServerIsReported) {
     EXPECT_EQ(net.Peers().size(), 0u);
 }
 
-TEST_F(Retries, UnresolvableLocalHostCancelsTheAttempt) {
-    resolver.SetLocalHostName("lonely");
-    resolver.NotFound("lonely");
-    connection.StartConnect(true);
-    loop.RunPending();
-    EXPECT_EQ(StatusTexts(), (Strings{"*** Connecting to irc.test (6667)", "*** Unable to resolve local host",
-                                      "*** Connect cancelled"}));
-    EXPECT_FALSE(connection.Connecting());
+TEST_F(Retries, UnresolvableLocalHostStillConnects) {
+    // A host name nothing resolves, and a machine that gives no name at all.
+    const struct {
+        const char* name;
+        const char* shown;
+        const char* user;
+    } cases[] = {{"lonely", "Local host: lonely (unknown)", "USER alice \"lonely\" \"irc.test\" :Alice Example"},
+                 {"", "Local host: unknown (unknown)", "USER alice \"unknown\" \"irc.test\" :Alice Example"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.localHost.clear();
+        settings.longIp = 0;
+        settings.localIp.clear();
+        printed.clear();
+        resolver.SetLocalHostName(c.name);
+        resolver.NotFound("lonely");
+        net.SetLocalAddress(kLanAddress);
+        sim::FakePeer* peer = Connect();
+        ASSERT_NE(peer, nullptr);
+        EXPECT_EQ(StatusTexts(), (Strings{"*** Connecting to irc.test (6667)", c.shown}));
+        ASSERT_EQ(peer->SentLines().size(), 2u);
+        EXPECT_EQ(peer->SentLines()[1], c.user);
+        EXPECT_EQ(settings.longIp, 0u);
+        // The server socket's own end becomes the local address once data flows.
+        peer->PushLine(":irc.test 001 alice :Welcome");
+        loop.RunPending();
+        EXPECT_EQ(connection.LocalHost().address, kLanAddress);
+        EXPECT_EQ(connection.LocalHost().dotted, "192.168.1.20");
+        EXPECT_TRUE(connection.NeedLocalAddress(LocalPurpose::DccChat));
+        connection.RequestDisconnect();
+        loop.RunPending();
+    }
 }
 
 TEST_F(Retries, CommandLineGroupWalksItsServers) {

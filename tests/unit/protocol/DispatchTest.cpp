@@ -290,6 +290,25 @@ TEST_F(ProtocolTest, QueryWindowFailureReported) {
     EXPECT_EQ(Lines(), (Lines_{"-", "Status Window|*** ERROR: Unable to open Query Window|3", "-"}));
 }
 
+TEST_F(ProtocolTest, EmptyTargetsAndSendersDropped) {
+    Channel("#c");
+    Recv(":irc.test 353 me = #c :ann");
+    Recv(":irc.test 366 me #c :End");
+    const std::size_t open = windows.list.size();
+    for (const char* line :
+         {": PRIVMSG me :hi", ":x PRIVMSG :", ":x PRIVMSG  :hi", ": NOTICE me :hi", ":x!u@h JOIN :", ": JOIN #c",
+          ": NICK :new", ":ann!a@h NICK :", ":x!u@h MODE  +o x", ": QUIT :bye", ":x!u@h INVITE : #c"}) {
+        SCOPED_TRACE(line);
+        windows.shown.clear();
+        server.sent.clear();
+        Recv(line);
+        EXPECT_EQ(windows.list.size(), open);
+        EXPECT_EQ(Lines(), Lines_{});
+        EXPECT_EQ(server.sent, Lines_{});
+    }
+    EXPECT_EQ(Rows("#c"), (Lines_{"ann"}));
+}
+
 TEST_F(ProtocolTest, LastFivePrivateSenders) {
     for (const char* nick : {"a", "b", "c", "d", "e", "f", "B"}) Recv(std::string(":") + nick + "!x@h PRIVMSG me :hi");
     const auto& senders = D().LastPrivateSenders();

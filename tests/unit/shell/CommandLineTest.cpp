@@ -42,6 +42,7 @@ const struct {
     {"EmptyValueNoEffect", {"-n", "-sirc.test"}, {.server = "irc.test", .connect = true}},
     {"EmptyServerNoConnect", {"-s"}, {}},
     {"LaterWordWins", {"#a", "-j#b"}, {.channel = "#b", .connect = true}},
+    {"KeyMayBeginWithHash", {"-j", "#a", "-p", "#k"}, {.channel = "#a #k", .connect = true}},
 };
 
 TEST(CommandLine, ParsesEachCase) {
@@ -64,6 +65,9 @@ TEST(CommandLine, WarnsAboutWordsWithoutEffect) {
     ASSERT_EQ(unknown.warnings.size(), 1u);
     EXPECT_EQ(unknown.settingsFile, "-x");
     EXPECT_TRUE(ParseCommandLine({"-nbob", "#a"}).warnings.empty());
+    // The README's own examples: a channel value in the next word is the switch's value.
+    EXPECT_TRUE(ParseCommandLine({"-j", "#channel"}).warnings.empty());
+    EXPECT_TRUE(ParseCommandLine({"-j", "&local", "-p", "#key"}).warnings.empty());
 }
 
 TEST(CommandLine, CompletesTheSettingsPath) {

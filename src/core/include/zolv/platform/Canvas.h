@@ -23,6 +23,16 @@ struct Rect {
     friend constexpr bool operator==(Rect, Rect) = default;
 };
 
+// The font variant of a run of styled text.
+struct FontStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool monospace = false;  // the system's fixed-width font
+    friend constexpr bool operator==(FontStyle, FontStyle) = default;
+};
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -31,6 +41,9 @@ public:
     // canvas as UTF-8 with a Windows-1252 fallback) with its top-left corner at
     // (x, y), clipped to `clip`.
     virtual void DrawTextOpaque(int x, int y, Rect clip, std::string_view text, Rgb foreground, Rgb background) = 0;
+    // Draws `text` in the window font varied by `style` over what is there,
+    // with its top-left corner at (x, y), clipped to `clip`.
+    virtual void DrawStyledText(int x, int y, Rect clip, std::string_view text, Rgb foreground, FontStyle style) = 0;
     // Inverts the colours inside `area` (selected character cells).
     virtual void InvertRect(Rect area) = 0;
     // Draws a one-pixel frame along the inside of `area`.

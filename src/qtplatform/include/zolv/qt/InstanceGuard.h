@@ -30,6 +30,11 @@ public:
     // Whether the last TryBecomePrimary that returned false reached the first instance.
     bool Knocked() const { return knocked; }
 
+    // The guard's name for a settings file: two starts on one file (however
+    // its path is spelt: links, "..", a relative name) share it, starts on
+    // different files do not, so each file has its own running instance.
+    static std::string NameForSettings(const std::string& settingsPath);
+
     std::string LockPath() const { return lockPath; }
     std::string SocketPath() const { return socketPath; }
 

@@ -10,13 +10,14 @@
 namespace zolv::sim {
 
 struct CanvasOp {
-    enum class Kind { Fill, Text, Invert, Frame } kind = Kind::Fill;
+    enum class Kind { Fill, Text, StyledText, Invert, Frame } kind = Kind::Fill;
     Rect area;  // the fill, invert or frame area; for text, its clip
     int x = 0;
     int y = 0;
     std::string text;
     Rgb foreground;  // fill and frame colours too
     Rgb background;
+    FontStyle style;  // styled text only
     friend bool operator==(const CanvasOp&, const CanvasOp&) = default;
 };
 
@@ -40,17 +41,18 @@ class RecordingCanvas final : public Canvas {
 public:
     void FillRect(Rect area, Rgb colour) override;
     void DrawTextOpaque(int x, int y, Rect clip, std::string_view text, Rgb foreground, Rgb background) override;
+    void DrawStyledText(int x, int y, Rect clip, std::string_view text, Rgb foreground, FontStyle style) override;
     void InvertRect(Rect area) override;
     void FrameRect(Rect area, Rgb colour) override;
 
     const std::vector<CanvasOp>& Ops() const { return ops; }
-    // The text calls only, in order.
+    // The text calls only (opaque and styled), in order.
     std::vector<CanvasOp> TextOps() const;
     void Clear() { ops.clear(); }
 
     // Replays the calls onto a grid. A character lands in the cell holding its
-    // top-left pixel when that pixel is inside the clip; a fill blanks the
-    // cells whose top-left pixel it covers.
+    // top-left pixel when that pixel is inside the clip; a fill, and the clip
+    // of opaque text, blank the cells whose top-left pixel they cover.
     CanvasGrid Render(const GridLayout& layout) const;
     // The grid's rows with trailing blanks removed.
     std::vector<std::string> RenderText(const GridLayout& layout) const;

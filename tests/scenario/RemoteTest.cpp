@@ -1,0 +1,278 @@
+// RemoteTest.cpp: users, event, CTCP and raw definitions through the whole core.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Scenario.h"
+
+namespace zolv::test {
+namespace {
+
+// A core with a remote file holding `sections`, registered and on #chan with
+// alice as operator, bob and carol in the nick list; events listening.
+class RemoteScenario : public Scenario {
+public:
+    explicit RemoteScenario(std::string_view sections) {
+        std::ofstream(sim.BaseDirectory() + "remote.ini", std::ios::binary) << sections;
+        Register();
+        core->GetSettings().options3[13] = 1;
+        Recv(":alice!a@h JOIN :#chan");
+        Recv(":irc.test 353 alice = #chan :@alice bob carol");
+        Recv(":irc.test 366 alice #chan :End of NAMES list");
+        baseline = SentLines().size();
+    }
+    // Lines sent since the channel was joined.
+    std::vector<std::string> NewlySent() {
+        const auto all = SentLines();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(baseline), all.end());
+    }
+    void Mark() { baseline = SentLines().size(); }
+    std::size_t baseline = 0;
+};
+
+TEST(RemoteEvents, TheHighestGrantedLevelWins) {
+    RemoteScenario s(
+        "[Users]\nu0=10:bob!*@*\nu1=5,=20:carol\n"
+        "[Events]\ne0=5:ON TEXT:*hi*:#:/msg $chan hi $nick\ne1=10:ON TEXT:*hi*:#:/msg $chan hello $nick $level\n"
+        "e2=20:ON TEXT:*hi*:?:/msg $nick private\n");
+    s.Recv(":bob!b@h PRIVMSG #chan :hi there");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :hello bob 10"}));
+    s.Mark();
+    s.Recv(":carol!c@h PRIVMSG #chan :hi all");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :hi carol"}));
+    s.Mark();
+    s.Recv(":carol!c@h PRIVMSG alice :hi you");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG carol :private"}));
+    s.Mark();
+    s.Recv(":dave!d@h PRIVMSG #chan :hi");  // the default level 1 grants nothing here
+    s.Recv(":bob!b@h PRIVMSG #chan :no greeting");
+    EXPECT_TRUE(s.NewlySent().empty());
+    s.Type("Status Window", "/events off");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Events are off"));
+    s.Recv(":bob!b@h PRIVMSG #chan :hi there");
+    EXPECT_TRUE(s.NewlySent().empty());
+}
+
+TEST(RemoteEvents, LevelPrefixes) {
+    RemoteScenario s(
+        "[Users]\nu0=5:five\nu1=10,=5:both\nu2=10:ten\nu3=30:boss\nu4=10:peer\n"
+        "[Events]\ne0=+5:ON JOIN:#:/notice $nick exact\n"
+        "e1=!1:ON PART:#:/notice $nick bye\n"
+        "e2=me:1:ON NICK:/msg #chan me $newnick\n"
+        "e3=>1:ON KICK:#:/msg #chan $nick outranks $knick\n"
+        "e4=@1:ON TOPIC:#:/msg #chan op topic $parms\n");
+    for (const char* nick : {"five", "both", "ten"}) s.Recv(std::string(":") + nick + "!u@h JOIN :#chan");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE five :exact", "NOTICE both :exact"}));
+    s.Mark();
+    s.Recv(":alice!a@h PART #chan");  // "!": never for the own nick
+    EXPECT_TRUE(s.NewlySent().empty());
+    s.Recv(":alice!a@h JOIN :#chan");
+    s.Recv(":irc.test 353 alice = #chan :@alice five both ten boss peer");
+    s.Recv(":irc.test 366 alice #chan :End of NAMES list");
+    s.Mark();
+    s.Recv(":five!u@h PART #chan");
+    s.Recv(":bob!b@h NICK robert");  // "me:": only the own nick
+    s.Recv(":alice!a@h NICK alicia");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE five :bye", "PRIVMSG #chan :me alicia"}));
+    s.Mark();
+    s.Recv(":boss!u@h KICK #chan peer :out");  // 30 > 10
+    s.Recv(":peer!u@h KICK #chan boss :no");   // 10 < 30
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :boss outranks peer"}));
+    s.Mark();
+    s.Recv(":ten!u@h TOPIC #chan :new words");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :op topic new words"}));
+    s.Mark();
+    s.Recv(":irc.test MODE #chan -o alicia");
+    s.Recv(":ten!u@h TOPIC #chan :again");  // no longer an operator: "@" stops it
+    EXPECT_TRUE(s.NewlySent().empty());
+}
+
+TEST(RemoteEvents, GroupsSwitchOnAndOff) {
+    RemoteScenario s(
+        "[Events]\ne0=#away disabled\ne1=1:ON TEXT:*:#:/msg $chan away\ne2=#away end\n"
+        "e3=#other start\ne4=1:ON JOIN:#:/msg $chan welcome\ne5=#other end\n");
+    s.Recv(":bob!b@h PRIVMSG #chan :anyone");
+    EXPECT_TRUE(s.NewlySent().empty());
+    s.Type("Status Window", "/enable #away");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Group(s) enabled"));
+    s.Recv(":bob!b@h PRIVMSG #chan :anyone");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :away"}));
+    s.Type("Status Window", "/enable #away");
+    EXPECT_TRUE(s.Shown("Status Window", "*** No groups needed to be changed"));
+    s.Type("Status Window", "/disable #other #away");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Group(s) disabled"));
+    s.Type("Status Window", "/groups d");
+    EXPECT_TRUE(s.Shown("Status Window", "* Disabled Events:"));
+    EXPECT_TRUE(s.Shown("Status Window", " #away"));
+    EXPECT_TRUE(s.Shown("Status Window", " #other"));
+    EXPECT_TRUE(s.Shown("Status Window", " [none]"));
+    s.Mark();
+    s.Recv(":dave!d@h JOIN :#chan");
+    EXPECT_TRUE(s.NewlySent().empty());
+    EXPECT_EQ(s.core->RemoteScripts().Lines(RemoteList::Events)[3], "#other disabled");
+}
+
+TEST(RemoteEvents, SuppressingTheDefaultDisplay) {
+    RemoteScenario s(
+        "[Events]\ne0=1:ON TEXT:*spam*:?:!\ne1=1:ON TEXT:*quiet*:?:/notice $nick shh:!\n"
+        "e2=1:ON TEXT:*halt*:?:/notice $nick stop | halt\ne3=1:ON TEXT:*:?:/notice $nick seen\n"
+        "e4=1:ON INVITE:#:!\n");
+    s.Recv(":dave!d@h PRIVMSG alice :buy spam now");
+    EXPECT_EQ(s.sim.ui.Find("dave"), nullptr) << "the query window never opened";
+    EXPECT_TRUE(s.NewlySent().empty());
+    s.Recv(":erin!e@h PRIVMSG alice :be quiet");
+    EXPECT_EQ(s.sim.ui.Find("erin"), nullptr);
+    s.Recv(":fred!f@h PRIVMSG alice :halt here");
+    EXPECT_EQ(s.sim.ui.Find("fred"), nullptr);
+    s.Recv(":gina!g@h PRIVMSG alice :hello");
+    EXPECT_TRUE(s.Shown("gina", "<gina> hello"));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE erin :shh", "NOTICE fred :stop", "NOTICE gina :seen"}));
+    s.core->GetSettings().options4[10] = 1;  // auto-join on invite
+    s.Mark();
+    s.Recv(":gina!g@h INVITE alice :#secret");
+    EXPECT_TRUE(s.NewlySent().empty());
+}
+
+TEST(RemoteEvents, BlocksChainsAndVariables) {
+    RemoteScenario s(
+        "[Events]\ne0=1:ON TEXT:%word:#{\ne1=  /msg $chan one\ne2=  /msg $chan two\ne3=}\n"
+        "e4=1:ON JOIN:#:/msg #chan joined :> LOOP\ne5=1:LOOP:/msg #chan again :> LOOP\n"
+        "e6=1:ON PART:%missing:/msg #chan never\n");
+    s.Recv(":bob!b@h PRIVMSG #chan :magic");
+    EXPECT_TRUE(s.NewlySent().empty()) << "no %word yet: never matches";
+    s.Type("Status Window", "/set %word magic");
+    s.Recv(":bob!b@h PRIVMSG #chan :magic");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :one", "PRIVMSG #chan :two"}));
+    s.Mark();
+    s.Recv(":dave!d@h JOIN :#chan");
+    const auto sent = s.NewlySent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "PRIVMSG #chan :joined");
+    EXPECT_GT(std::count(sent.begin(), sent.end(), "PRIVMSG #chan :again"), 1);
+    EXPECT_TRUE(s.Shown("Status Window", "* Remote: stack exceeded! command halted!"));
+    s.Mark();
+    s.Recv(":dave!d@h PART #chan");
+    EXPECT_TRUE(s.NewlySent().empty());
+}
+
+TEST(RemoteEvents, OpDeopAndBanCarryTheSubject) {
+    RemoteScenario s(
+        "[Users]\nu0=10:bob\nu1=7:*!*@bad.host\n"
+        "[Events]\ne0=10:ON OP:#:/msg #chan opped $opnick by $nick\n"
+        "e1=10:ON DEOP:#:/msg #chan deopped $opnick\ne2=7:ON BAN:#:/msg #chan banned $banmask\n"
+        "e3=1:ON MODE:#chan:+nt-k\n");
+    s.Recv(":carol!c@h MODE #chan +o bob");
+    s.Recv(":carol!c@h MODE #chan +o carol");
+    s.Recv(":carol!c@h MODE #chan -o+b bob *!*@bad.*");
+    EXPECT_EQ(s.NewlySent(),
+              (std::vector<std::string>{"PRIVMSG #chan :opped bob by carol", "PRIVMSG #chan :deopped bob",
+                                        "PRIVMSG #chan :banned *!*@bad.*"}));
+    s.Mark();
+    s.Recv(":irc.test 324 alice #chan +nt");
+    s.Recv(":carol!c@h MODE #chan +i");
+    auto sent = s.NewlySent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "MODE #chan +nt-k"), sent.end()) << "the lock was put back";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "MODE #chan"), sent.end()) << "the modes are asked again";
+}
+
+TEST(RemoteRaw, NumericHandlersAndTheirSwitch) {
+    RemoteScenario s("[Raw]\nr0=322:*#big*:/msg alice list $parms\nr1=322:*:/msg alice any\nr2=4*:*:/msg alice no\n");
+    s.Recv(":irc.test 322 alice #big 5 :topic");
+    EXPECT_TRUE(s.NewlySent().empty()) << "raw is off by default";
+    s.core->GetSettings().options3[5] = 1;
+    s.Recv(":irc.test 322 alice #big 5 :topic");
+    s.Recv(":irc.test 401 alice x :No such nick");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG alice :any"})) << "the last passing line wins";
+}
+
+TEST(RemoteCommands, CtcpDefinitions) {
+    RemoteScenario s(
+        "[Users]\nu0=50:trusted\n[Commands]\nc0=1:PING:/notice $nick pinged $parms\nc1=50:DO\n"
+        "c2=1:VERSION:!\nc3=1:DO\n");
+    Remote& remote = s.core->RemoteScripts();
+    RemoteEventInput input;
+    input.nick = "bob";
+    input.address = "b@h";
+    EXPECT_TRUE(remote.FireRemoteEvent("PING 12345", RemoteSection::Commands, input));
+    EXPECT_FALSE(remote.FireRemoteEvent("VERSION", RemoteSection::Commands, input));
+    EXPECT_TRUE(remote.FireRemoteEvent("PINGX", RemoteSection::Commands, input));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE bob :pinged PING 12345"}));
+    s.Mark();
+    // DO from someone whose level is the default: refused, and not answered.
+    EXPECT_FALSE(remote.FireRemoteEvent("DO /msg #chan owned", RemoteSection::Commands, input));
+    EXPECT_TRUE(s.NewlySent().empty());
+    input.nick = "trusted";
+    EXPECT_FALSE(remote.FireRemoteEvent("DO /msg #chan hello", RemoteSection::Commands, input));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :hello"}));
+}
+
+TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
+    RemoteScenario s("[Users]\nu0=5:bob!*@*\n");
+    s.Type("Status Window", "/auser -a =10 bob!*@*");
+    EXPECT_TRUE(s.Shown("Status Window", "* Added level(s) to user bob!*@*"));
+    s.Type("Status Window", "/auser 3 carol");
+    s.Type("Status Window", "/ulist >1");
+    EXPECT_TRUE(s.Shown("Status Window", "5,=10:bob!*@*"));
+    EXPECT_TRUE(s.Shown("Status Window", "* End of users list"));
+    s.Type("Status Window", "/ulist");
+    EXPECT_TRUE(s.Shown("Status Window", "* /ulist: No user level specified"));
+    s.Type("Status Window", "/dlevel 5000");
+    EXPECT_TRUE(s.Shown("Status Window", "* Remote default user level is set to 999"));
+    s.Type("Status Window", "/dlevel 0");
+    EXPECT_TRUE(s.Shown("Status Window", "* Remote default user level is set to 1"));
+    s.Type("Status Window", "/ruser");
+    EXPECT_TRUE(s.Shown("Status Window", "* /ruser: insufficient parameters"));
+
+    // guser with an address the channel traffic taught.
+    s.core->GetSettings().options4[22] = 1;
+    s.Recv(":dave!~dave123456@host.example.net PRIVMSG #chan :hello");
+    s.Recv(":dave!~dave123456@host.example.net JOIN :#chan");
+    s.Type("#chan", "/guser 7 dave 3");
+    EXPECT_TRUE(s.Shown("#chan", "* Added dave (*!*ave123456@*.example.net) to user list"));
+    // An unknown nick is asked for, and the reply finishes the command.
+    s.Type("#chan", "/guser 8 erin 2");
+    EXPECT_TRUE(s.Sent("WHOIS erin"));
+    s.Recv(":irc.test 311 alice erin e e.host * :Erin");
+    s.Recv(":irc.test 318 alice erin :End of /WHOIS list.");
+    EXPECT_TRUE(s.Shown("#chan", "* Added erin (*!*@e.host) to user list"));
+    EXPECT_EQ(s.CountShown("Status Window", "erin is e@e.host *"), 0) << "the look-up's reply stays hidden";
+    s.Type("#chan", "/ruser 8 erin 2");
+    s.Recv(":irc.test 311 alice erin e e.host * :Erin");
+    s.Recv(":irc.test 318 alice erin :End of /WHOIS list.");
+    EXPECT_TRUE(s.Shown("#chan", "* Removed *!*@e.host from user list"));
+
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+    std::ifstream in(s.sim.BaseDirectory() + "remote.ini", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(file.find("u0=5,=10:bob!*@*\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("u1=3:carol\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("u2=7:*!*ave123456@*.example.net"), std::string::npos) << file;
+}
+
+TEST(RemoteUsers, DnsUsesTheAddressList) {
+    RemoteScenario s("");
+    s.core->GetSettings().options4[22] = 1;
+    s.Recv(":dave!d@dave.example.net JOIN :#chan");
+    s.Mark();
+    s.Type("Status Window", "/dns dave");
+    EXPECT_EQ(s.CountSent("WHOIS"), 0);
+    s.Type("Status Window", "/dns nobody");
+    EXPECT_TRUE(s.Sent("WHOIS nobody"));
+}
+
+TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
+    std::string events = "[Events]\n";
+    events += "e0=1:ON TEXT" + std::string(50, ':') + "/msg #chan colons\n";
+    events += "e1=1:ON JOIN:#:{\ne2=   /msg #chan unbalanced\n";  // never closed: the rest is its block
+    events += "e3=#\ne4=# \ne5=1:ON TEXT:*:#:/msg #chan late\n";
+    events += "e6=1:ON TEXT:" + std::string(1000, '*') + ":#:/msg #chan stars\n";
+    RemoteScenario s(events);
+    s.Recv(":bob!b@h PRIVMSG #chan :hi");
+    EXPECT_TRUE(s.NewlySent().empty());
+    s.Recv(":dave!d@h JOIN :#chan");
+    EXPECT_TRUE(s.NewlySent().empty()) << "a block never closed runs nothing";
+    EXPECT_TRUE(s.Shown("Status Window", "* Remote: close bracket not found"));
+}
+
+}  // namespace
+}  // namespace zolv::test
