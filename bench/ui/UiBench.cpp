@@ -40,8 +40,6 @@ public:
     void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
     void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     void ListChanged(WindowId, ListChange) override {}
-    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
-    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
     void SetFrameTitle(std::string_view) override {}
     bool FrameActive() const override { return true; }
     void RaiseFrame() override {}
@@ -50,8 +48,6 @@ public:
     void RequestFrameClose() override {}
     void Arrange(Arrangement) override {}
     bool BreakChordHeld() const override { return false; }
-    void ShowPopupMenu(WindowId, const std::vector<PopupItem>&, int, int) override {}
-    void SetUserMenu(std::string_view, const std::vector<PopupItem>&) override {}
 
     Size client{1000, 800};
     sim::FixedMetrics metrics{7, 14};

@@ -3,6 +3,7 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -53,13 +54,18 @@ void NotifyWatch::LoadNotifyList() {
         entry.whoisOnArrival = text[0] == '+';
         entry.nick = Cut(WithoutPlus(text), kMaxNick);
         entry.note = Cut(note, kMaxNick);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const NotifyEntry& e) { return EqualsNoCase(e.nick, entry.nick); }),
-                      entries.end());
-        auto at = std::find_if(entries.begin(), entries.end(),
-                               [&](const NotifyEntry& e) { return CompareNoCase(e.nick, entry.nick) > 0; });
-        entries.insert(at, std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    // A nick listed twice keeps its last entry; the list is in name order.
+    // Sorting once keeps a long list from costing its square at start-up.
+    std::unordered_set<std::string> seen;
+    std::vector<NotifyEntry> kept;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (seen.insert(ToLowerAscii(it->nick)).second) kept.push_back(std::move(*it));
+    std::reverse(kept.begin(), kept.end());
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
+    entries = std::move(kept);
     Sync();
 }
 

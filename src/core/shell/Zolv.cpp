@@ -323,6 +323,9 @@ public:
     void SetChannelsListMatch(std::string_view match) override {
         core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
     }
+    void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) override {
+        core.lookups.Queue(nick, std::move(action));
+    }
 
     // UtilityHost (CloseWindow is shared with ProtocolWindows).
     void PrintPlain(WindowId window, std::string_view text, int colour) override {
@@ -410,24 +413,21 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
         return kRunCompleted;
     });
     WireConnection();
-    WireCtcp();
+    // Each subsystem names its part of the dispatcher; they are handed over once.
+    ProtocolParts protocolParts;
+    WireCtcp(protocolParts);
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
-    WireRemote();
+    WireRemote(protocolParts);
+    dispatcher.SetParts(protocolParts);
 }
 
-void Zolv::WireRemote() {
+void Zolv::WireRemote(ProtocolParts& parts) {
     RegisterRemoteCommands(interpreter, remote, lookups);
-    ProtocolParts parts;
     parts.remote = &remote;
     parts.addresses = &remote.Addresses();
-    dispatcher.SetParts(parts);
     Remote::Hooks hooks;
     hooks.ownOp = [this](std::string_view channel) {
         const WindowRecord* record = windows.FindWindowByName(channel);
@@ -441,12 +441,22 @@ void Zolv::WireRemote() {
     };
     remote.SetHooks(std::move(hooks));
     ProtocolHooks protocolHooks = dispatcher.Hooks();
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& message) {
+    // The user commands' address look-ups share the silent WHOIS with /ban's.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        if (before && before(message)) return true;
         return lookups.OfferWhoisUser(message.Word(3), message.Word(4), message.Word(5));
     };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return lookups.Holds(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return lookups.End(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { lookups.End(nick); };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return (before && before(nick)) || lookups.Holds(nick);
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return lookups.End(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        if (before) before(nick);
+        lookups.End(nick);
+    };
     dispatcher.SetHooks(std::move(protocolHooks));
     // /dns of a nick asks the address list first.
     connection.Dns().SetAddressFinder([this](std::string_view nick) -> std::optional<std::string> {
@@ -481,7 +491,10 @@ void Zolv::WireConnection() {
         setupFirstPage = true;
         RunMenuCommand(kCmdSetup);
     };
-    hooks.connectionClosed = [this] { play.Stop(); };
+    hooks.connectionClosed = [this] {
+        play.Stop();
+        notify.OnConnectionClosed();
+    };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
@@ -516,11 +529,9 @@ void Zolv::WireConnection() {
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
 }
 
-void Zolv::WireCtcp() {
-    ProtocolParts parts;
+void Zolv::WireCtcp(ProtocolParts& parts) {
     parts.ctcp = &ctcp;
     parts.notify = &notify;
-    dispatcher.SetParts(parts);
     ctcp.SetRemote([this] { return &dispatcher.Remote(); });
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
@@ -539,7 +550,6 @@ void Zolv::WireCtcp() {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
-    steps.connectionClosed = [this] { notify.OnConnectionClosed(); };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {

@@ -180,8 +180,8 @@ private:
     friend class Adapters;
 
     void WireConnection();
-    void WireCtcp();
-    void WireRemote();
+    void WireCtcp(ProtocolParts& parts);
+    void WireRemote(ProtocolParts& parts);
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
