@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/RemoteFiles.h"
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
@@ -404,6 +405,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     RegisterPlayCommand(interpreter, play);
     SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
     RegisterScriptFileCommands(interpreter, scriptFiles);
+    SetRemoteFileHandlers(scriptFiles, remote);
+    RegisterFlushCommand(interpreter, remote, [this](std::string_view nick) {
+        for (const auto& [window, state] : channels)
+            if (state->nicks.Contains(nick)) return true;
+        return false;
+    });
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
