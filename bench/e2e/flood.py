@@ -35,6 +35,7 @@ import threading
 import time
 
 LOOPBACK = "127.0.0.1"
+LOGGED = False  # --logged: the channel's log is on
 CHANNEL = "#flood"
 READY = b"flood-ready"
 
@@ -180,7 +181,7 @@ def command_for(program, home, port, gui):
     ini = os.path.join(home, "zolv.ini")
     with open(ini, "w") as f:
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
-                "[Options]\noptions3=0,0\n")
+                "[Options]\noptions3=0,0\n" + (f"[Logging]\n{CHANNEL}=on\n" if LOGGED else ""))
     command = program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"]
     return command + ["-j", CHANNEL] if gui else command
 
@@ -229,6 +230,7 @@ def run_once(program, args, display, shot_path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lines", type=int, default=200000)
+    parser.add_argument("--logged", action="store_true", help="Zolv logs the flooded channel to its file")
     parser.add_argument("--gui", action="store_true", help="the program is a GUI: on Xvfb with xcb and a window manager")
     parser.add_argument("--offscreen", action="store_true", help="with --gui: Qt's offscreen platform instead")
     parser.add_argument("--runs", type=int, default=1)
@@ -238,6 +240,8 @@ def main():
     parser.add_argument("--shots", help="a folder for a picture of the screen after each GUI flood")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    global LOGGED
+    LOGGED = args.logged
     program = [p for p in args.program if p != "--"]
     if not program:
         parser.error("name the program to measure after --")

@@ -120,7 +120,7 @@ int ChannelCommands::NickCommand(const CommandCall& call) {
         Say(call.window, kTextNickNone);
         return kRunStopped;
     }
-    if (host.ServerConnected() || channels.Connecting()) {
+    if (host.ServerConnected()) {
         // Both nicks refused: the registration waits for this one.
         if (channels.Registering() && channels.WaitingForNick()) channels.AdoptAlternateNick(nick);
         host.SendServerLine("NICK :" + std::string(nick) + "\n", call.remote);
