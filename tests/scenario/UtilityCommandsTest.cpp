@@ -116,6 +116,21 @@ TEST(UtilityCommands, SwitchesConfirmWhenTyped) {
     EXPECT_EQ(s.sim.ui.FrameTitle(), "Zolv");
 }
 
+TEST(UtilityCommands, ServerBoundOnesNeedAConnection) {
+    for (std::string_view line : {"/flood 3 5 10", "/uwho bob", "/play bob a.txt", "/timer 1 1 /echo x"}) {
+        SCOPED_TRACE(line);
+        Scenario s;
+        s.Start();
+        s.Type(kStatus, line);
+        EXPECT_TRUE(s.Shown(kStatus, "*** Not connected to server"));
+        EXPECT_EQ(s.SentLines().size(), 0u);
+    }
+    Scenario s;
+    s.Start();
+    s.Type(kStatus, "/flushini");
+    EXPECT_TRUE(s.Shown(kStatus, "* /flushini: insufficient parameters"));
+}
+
 TEST(UtilityCommands, UwhoAsksTheServer) {
     Scenario s;
     s.Register();
