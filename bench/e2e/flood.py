@@ -17,16 +17,22 @@ arrives on #flood does the flood begin, so the channel window is the active
 window, in front, with its input line focused, without any click.
 
 A Zolv program is started with its own settings file, -s pointing here and
-(with --gui) -j #flood; the program given to --compare (HexChat) with its own
+(with --gui) -j#flood; the program given to --compare (HexChat) with its own
 configuration folder and an irc:// address. With --compare the runs
 alternate between the two programs and both rates are printed, with the
 medians. --shots DIR keeps a picture of the screen after each GUI flood.
+
+With --tls the server speaks TLS with a throw-away certificate made by the
+openssl tool and pinned in Zolv's settings, and each run also prints the time
+from the TCP accept to the answer of a PING sent after the welcome
+(handshake, CAP LS, registration): connect to ready.
 """
 
 import argparse
 import os
 import shutil
 import socket
+import ssl
 import statistics
 import subprocess
 import sys
@@ -40,13 +46,31 @@ CHANNEL = "#flood"
 READY = b"flood-ready"
 
 
-def serve(listener, lines, result, joined, wait_join, wait_ready):
+def make_certificate(folder):
+    """A self-signed certificate for 127.0.0.1 and its SHA-256 fingerprint."""
+    key = os.path.join(folder, "bench.key")
+    cert = os.path.join(folder, "bench.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=flood.test",
+                    "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    out = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-fingerprint", "-sha256"],
+                         check=True, capture_output=True, text=True).stdout
+    return cert, key, out.strip().split("=", 1)[1]
+
+
+def serve(listener, lines, result, joined, wait_join, wait_ready, context=None):
     conn, _ = listener.accept()
+    accepted = time.perf_counter()
     conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     conn.settimeout(30)
+    if context:
+        conn = context.wrap_socket(conn, server_side=True)
     reader = conn.makefile("rb")
+    held = []  # lines read while waiting for the ready PONG
 
     def next_line(what):
+        if held:
+            return held.pop(0)
         line = reader.readline()
         if not line:
             raise ConnectionError(f"client closed {what}")
@@ -59,6 +83,16 @@ def serve(listener, lines, result, joined, wait_join, wait_ready):
             if line.upper().startswith(b"NICK "):
                 nick = line.split()[1].decode()
         conn.sendall(f":flood.test 001 {nick} :Welcome {nick}\r\n:flood.test 376 {nick} :End of MOTD\r\n".encode())
+        if context:
+            conn.sendall(b"PING :ready\r\n")
+            waiting = []
+            while True:
+                line = next_line("before answering the ready PING")
+                if b"PONG" in line.upper() and b"ready" in line:
+                    break
+                waiting.append(line)
+            result["ready"] = time.perf_counter() - accepted
+            held.extend(waiting)
         join = (f":{nick}!u@h JOIN :{CHANNEL}\r\n:flood.test 353 {nick} = {CHANNEL} :{nick} @op\r\n"
                 f":flood.test 366 {nick} {CHANNEL} :End of NAMES\r\n").encode()
         if wait_join:
@@ -78,9 +112,10 @@ def serve(listener, lines, result, joined, wait_join, wait_ready):
         payload = b"".join(
             b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
             for i in range(lines))
+        # The timeout bounds all of sendall: a slow client needs minutes.
+        conn.settimeout(900)
         start = time.perf_counter()
         conn.sendall(payload + b"PING :flood-done\r\n")
-        conn.settimeout(600)
         while True:
             line = next_line("before answering the PING")
             if b"PONG" in line.upper() and b"flood-done" in line:
@@ -161,7 +196,7 @@ class Display:
         stop(self.xvfb, 5)
 
 
-def command_for(program, home, port, gui):
+def command_for(program, home, port, gui, security=""):
     """The command line and environment changes that point a program here."""
     name = os.path.basename(program[0])
     if name.startswith("hexchat"):
@@ -181,9 +216,9 @@ def command_for(program, home, port, gui):
     ini = os.path.join(home, "zolv.ini")
     with open(ini, "w") as f:
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
-                "[Options]\noptions3=0,0\n" + (f"[Logging]\n{CHANNEL}=on\n" if LOGGED else ""))
-    command = program + ["-i", ini, "-s", f"{LOOPBACK}:{port}"]
-    return command + ["-j", CHANNEL] if gui else command
+                "[Options]\noptions3=0,0\n" + security + (f"[Logging]\n{CHANNEL}=on\n" if LOGGED else ""))
+    command = program + ["-i", ini, "-s", f"{LOOPBACK}:+{port}" if security else f"{LOOPBACK}:{port}"]
+    return command + [f"-j{CHANNEL}"] if gui else command
 
 
 def run_once(program, args, display, shot_path):
@@ -194,15 +229,23 @@ def run_once(program, args, display, shot_path):
     result = {}
     joined = threading.Event()
     gui = display is not None or args.offscreen
-    thread = threading.Thread(target=serve, args=(listener, args.lines, result, joined, gui, display is not None),
+    home = tempfile.mkdtemp(prefix="zolv-flood-")
+    context = None
+    security = ""
+    if args.tls:
+        cert, key, fingerprint = make_certificate(home)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        security = f"[Security]\n{LOOPBACK}.unverified=1\n{LOOPBACK}.pin={fingerprint}\n"
+    thread = threading.Thread(target=serve,
+                              args=(listener, args.lines, result, joined, gui, display is not None, context),
                               daemon=True)
     thread.start()
 
-    home = tempfile.mkdtemp(prefix="zolv-flood-")
     env = dict(display.env if display else os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
                XDG_RUNTIME_DIR=home)
     env["QT_QPA_PLATFORM"] = "xcb" if display else "offscreen"
-    proc = subprocess.Popen(command_for(program, home, port, gui), stdin=subprocess.PIPE,
+    proc = subprocess.Popen(command_for(program, home, port, gui, security), stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     try:
         if display:
@@ -224,7 +267,7 @@ def run_once(program, args, display, shot_path):
         if "ready line" in error:
             error += f" ({READY.decode()} was typed but did not reach {CHANNEL}: is the channel window active?)"
         raise RuntimeError(error)
-    return args.lines / result["seconds"]
+    return args.lines / result["seconds"], result.get("ready")
 
 
 def main():
@@ -238,6 +281,7 @@ def main():
     parser.add_argument("--size", default="1280x800", help="the Xvfb screen")
     parser.add_argument("--window", default="1066x620", help="the size given to the program's window")
     parser.add_argument("--shots", help="a folder for a picture of the screen after each GUI flood")
+    parser.add_argument("--tls", action="store_true", help="speak TLS, the certificate pinned in Zolv's settings")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     global LOGGED
@@ -248,16 +292,20 @@ def main():
     if args.offscreen:
         args.gui = False  # no display: the GUI's window is not checked
     programs = [program] + ([args.compare.split()] if args.compare else [])
+    names = [os.path.basename(p[0]) for p in programs]
+    if len(set(names)) < len(names):
+        names = [p[0] for p in programs]  # two builds of one program
     rates = {i: [] for i in range(len(programs))}
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     for run in range(args.runs):
         for i, prog in enumerate(programs):
             display = Display(args.size) if args.gui else None
-            name = os.path.basename(prog[0])
-            shot = os.path.join(args.shots, f"{name}-{args.lines}-{run + 1}.png") if args.shots else None
+            name = names[i]
+            shot = (os.path.join(args.shots, f"{i + 1}-{os.path.basename(prog[0])}-{args.lines}-{run + 1}.png")
+                    if args.shots else None)
             try:
-                rate = run_once(prog, args, display, shot)
+                rate, ready = run_once(prog, args, display, shot)
             except RuntimeError as error:
                 print(f"flood: {name}: {error}", file=sys.stderr)
                 return 1
@@ -266,12 +314,13 @@ def main():
                     display.close()
             rates[i].append(rate)
             print(f"{name} run {run + 1}: {args.lines} lines: {rate:,.0f} lines/s", flush=True)
+            if ready is not None:
+                print(f"{name} run {run + 1}: connect to ready: {ready * 1000:.1f} ms", flush=True)
     medians = [statistics.median(rates[i]) for i in range(len(programs))]
-    for i, prog in enumerate(programs):
-        print(f"{os.path.basename(prog[0])}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
+    for i in range(len(programs)):
+        print(f"{names[i]}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
     if len(programs) > 1:
-        print(f"ratio {os.path.basename(programs[0][0])} / {os.path.basename(programs[1][0])}: "
-              f"{medians[0] / medians[1]:.2f}")
+        print(f"ratio {names[0]} / {names[1]}: {medians[0] / medians[1]:.2f}")
     return 0
 
 

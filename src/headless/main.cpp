@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
     ui.onCloseRequested = [close] { QMetaObject::invokeMethod(qApp, close, Qt::QueuedConnection); };
     zolv::qt::SignalWatcher signalWatcher([close](int) { close(); });
     core.Start();
-    zolv::ConsoleInput input(STDIN_FILENO, ui, core);
+    zolv::ConsoleInput input(STDIN_FILENO, ui, core, &dialogs);
     return app.exec();
 }

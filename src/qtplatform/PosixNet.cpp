@@ -1,5 +1,7 @@
-// PosixNet.cpp: non-blocking IPv4 sockets, their notifiers and their event queue.
+// PosixNet.cpp: non-blocking IPv4 and IPv6 sockets, their notifiers and their event queue.
 #include "zolv/qt/PosixNet.h"
+
+#include "zolv/qt/TlsSession.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,6 +30,26 @@ sockaddr_in ToSockaddr(Endpoint endpoint) {
 
 Endpoint FromSockaddr(const sockaddr_in& address) {
     return Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+sockaddr_in6 ToSockaddr6(const Endpoint& endpoint) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    for (std::size_t i = 0; i < endpoint.address6.size(); ++i) address.sin6_addr.s6_addr[i] = endpoint.address6[i];
+    address.sin6_port = htons(endpoint.port);
+    return address;
+}
+
+// Either family from what getsockname or getpeername filled in.
+std::optional<Endpoint> FromStorage(const sockaddr_storage& storage) {
+    if (storage.ss_family == AF_INET) return FromSockaddr(reinterpret_cast<const sockaddr_in&>(storage));
+    if (storage.ss_family != AF_INET6) return std::nullopt;
+    const auto& address = reinterpret_cast<const sockaddr_in6&>(storage);
+    Endpoint endpoint;
+    endpoint.v6 = true;
+    for (std::size_t i = 0; i < endpoint.address6.size(); ++i) endpoint.address6[i] = address.sin6_addr.s6_addr[i];
+    endpoint.port = ntohs(address.sin6_port);
+    return endpoint;
 }
 
 // What a look at the receive queue without taking anything says.
@@ -60,8 +82,14 @@ struct PosixNet::Socket {
     bool acceptPaused = false;
     bool inHandler = false;
     std::deque<std::pair<NetEvent, int>> deferred;  // arrived while the handler ran
+    std::unique_ptr<TlsSession> tls;
+    bool handshaking = false;
+    bool readWantsWrite = false;  // a TLS receive waits for the socket to take data
+    TlsState tlsState;            // kept after a failed session is dropped
 
     ~Socket() {
+        if (tls) tls->Shutdown();
+        tls.reset();
         // Notifiers go before the descriptor they watch.
         readNotifier.reset();
         writeNotifier.reset();
@@ -110,7 +138,7 @@ void PosixNet::Queue(std::uint64_t handle, NetEvent event, int error) {
 }
 
 SocketId PosixNet::Connect(Endpoint remote, NetHandler handler) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(remote.v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         // Still a socket to the caller, so the failure arrives the one way
         // every connect ends: as its Connect event.
@@ -119,8 +147,14 @@ SocketId PosixNet::Connect(Endpoint remote, NetHandler handler) {
         Queue(handle, NetEvent::Connect, error);
         return SocketId{handle};
     }
-    const sockaddr_in address = ToSockaddr(remote);
-    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int rc;
+    if (remote.v6) {
+        const sockaddr_in6 address = ToSockaddr6(remote);
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } else {
+        const sockaddr_in address = ToSockaddr(remote);
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
     const int error = rc == 0 ? 0 : errno;
     if (rc == 0) {
         const std::uint64_t handle = Add(fd, State::Connected, std::move(handler));
@@ -197,6 +231,25 @@ IoResult PosixNet::Send(SocketId id, std::string_view bytes) {
     if (!socket) return {IoStatus::Failed, 0, EBADF};
     if (socket->state == State::Failed || socket->state == State::Listening) return {IoStatus::Failed, 0, ENOTCONN};
     if (bytes.empty()) return {IoStatus::Done, 0, 0};
+    if (socket->handshaking) {
+        socket->writeWanted = true;
+        return {IoStatus::WouldBlock, 0, 0};
+    }
+    if (socket->tls) {
+        std::size_t taken = 0;
+        switch (socket->tls->Write(bytes, taken)) {
+            case TlsSession::Step::Done:
+                return {IoStatus::Done, taken, 0};
+            case TlsSession::Step::WantRead:
+            case TlsSession::Step::WantWrite:
+                socket->writeWanted = true;
+                ArmWrite(*socket, true);
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::Closed:
+            case TlsSession::Step::Failed:
+                return {IoStatus::Failed, 0, EPROTO};
+        }
+    }
     ssize_t n;
     do n = ::send(socket->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
@@ -217,6 +270,24 @@ IoResult PosixNet::Receive(SocketId id, std::span<char> buffer) {
     if (!socket) return {IoStatus::Failed, 0, EBADF};
     if (socket->state == State::Failed || socket->state == State::Listening) return {IoStatus::Failed, 0, ENOTCONN};
     if (buffer.empty()) return {IoStatus::Done, 0, 0};
+    if (socket->handshaking) return {IoStatus::WouldBlock, 0, 0};
+    if (socket->tls) {
+        std::size_t got = 0;
+        switch (socket->tls->Read(buffer.data(), buffer.size(), got)) {
+            case TlsSession::Step::Done:
+                return {IoStatus::Done, got, 0};
+            case TlsSession::Step::WantRead:
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::WantWrite:
+                socket->readWantsWrite = true;
+                ArmWrite(*socket, true);
+                return {IoStatus::WouldBlock, 0, 0};
+            case TlsSession::Step::Closed:
+                return {IoStatus::Closed, 0, 0};
+            case TlsSession::Step::Failed:
+                return {IoStatus::Failed, 0, EPROTO};
+        }
+    }
     ssize_t n;
     do n = ::recv(socket->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
@@ -232,29 +303,79 @@ void PosixNet::Close(SocketId id) {
     sockets.Erase(id.value);
 }
 
+void PosixNet::StartTls(SocketId id, TlsSetup setup) {
+    Socket* socket = sockets.Find(id.value);
+    if (!socket) return;
+    if (socket->state != State::Connected || socket->tls || socket->handshaking) {
+        socket->tlsState.failure = "the socket is not connected";
+        Queue(id.value, NetEvent::Secured, ENOTCONN);
+        return;
+    }
+    socket->tls = std::make_unique<TlsSession>(socket->fd, setup);
+    socket->handshaking = true;
+    StepHandshake(id.value, *socket);
+}
+
+TlsState PosixNet::Tls(SocketId id) const {
+    const Socket* socket = sockets.Find(id.value);
+    if (!socket) return {};
+    return socket->tls ? socket->tls->State() : socket->tlsState;
+}
+
+void PosixNet::StepHandshake(std::uint64_t handle, Socket& socket) {
+    ArmRead(socket, false);
+    ArmWrite(socket, false);
+    switch (socket.tls->Handshake()) {
+        case TlsSession::Step::WantRead:
+            ArmRead(socket, true);
+            return;
+        case TlsSession::Step::WantWrite:
+            ArmWrite(socket, true);
+            return;
+        case TlsSession::Step::Done:
+            socket.handshaking = false;
+            socket.tlsState = socket.tls->State();
+            ArmRead(socket, true);
+            // Lines sent while the handshake ran are owed their Write.
+            if (socket.writeWanted) ArmWrite(socket, true);
+            Queue(handle, NetEvent::Secured, 0);
+            return;
+        case TlsSession::Step::Closed:
+        case TlsSession::Step::Failed:
+            socket.handshaking = false;
+            socket.tlsState = socket.tls->State();
+            socket.tls.reset();
+            socket.state = State::Failed;
+            Queue(handle, NetEvent::Secured, EPROTO);
+            return;
+    }
+}
+
 std::optional<Endpoint> PosixNet::LocalEndpoint(SocketId id) const {
     const Socket* socket = sockets.Find(id.value);
     if (!socket || socket->fd < 0) return std::nullopt;
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(socket->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
-    if (address.sin_family != AF_INET) return std::nullopt;
-    return FromSockaddr(address);
+    return FromStorage(address);
 }
 
 std::optional<Endpoint> PosixNet::PeerEndpoint(SocketId id) const {
     const Socket* socket = sockets.Find(id.value);
     if (!socket || socket->fd < 0) return std::nullopt;
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(socket->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
-    if (address.sin_family != AF_INET) return std::nullopt;
-    return FromSockaddr(address);
+    return FromStorage(address);
 }
 
 void PosixNet::Readable(std::uint64_t handle) {
     Socket* socket = sockets.Find(handle);
     if (!socket) return;
+    if (socket->handshaking) {
+        StepHandshake(handle, *socket);
+        return;
+    }
     // Level-triggered: quiet until the queued event has been handled.
     ArmRead(*socket, false);
     if (socket->state == State::Listening) {
@@ -284,7 +405,18 @@ void PosixNet::Readable(std::uint64_t handle) {
 void PosixNet::Writable(std::uint64_t handle) {
     Socket* socket = sockets.Find(handle);
     if (!socket) return;
+    if (socket->handshaking) {
+        StepHandshake(handle, *socket);
+        return;
+    }
     ArmWrite(*socket, false);
+    if (socket->readWantsWrite) {
+        socket->readWantsWrite = false;
+        if (!socket->readQueued) {
+            socket->readQueued = true;
+            Queue(handle, NetEvent::Read, 0);
+        }
+    }
     if (socket->state == State::Connecting) {
         int error = 0;
         socklen_t length = sizeof error;
@@ -312,12 +444,20 @@ void PosixNet::Deliver(std::uint64_t handle, NetEvent event, int error) {
         socket->deferred.emplace_back(event, error);
         return;
     }
+    if ((event == NetEvent::Read || event == NetEvent::Close) && socket->handshaking) {
+        // The handshake reads the socket itself and tells its end by Secured.
+        socket->readQueued = false;
+        return;
+    }
     if (event == NetEvent::Read) {
         socket->readQueued = false;
         // The owner may have read everything, or the peer may have closed,
-        // since this was queued: tell what holds now.
+        // since this was queued: tell what holds now. Bytes the TLS layer
+        // has decrypted already count as data.
         int peekError = 0;
-        switch (PeekPending(socket->fd, peekError)) {
+        const Pending pending =
+            socket->tls && socket->tls->Pending() > 0 ? Pending::Data : PeekPending(socket->fd, peekError);
+        switch (pending) {
             case Pending::Data:
                 break;
             case Pending::PeerClosed:
@@ -342,7 +482,15 @@ void PosixNet::Deliver(std::uint64_t handle, NetEvent event, int error) {
     socket = sockets.Find(handle);
     if (!socket) return;  // the handler closed it
     socket->inHandler = false;
-    if (event == NetEvent::Read && !socket->peerClosed) ArmRead(*socket, true);
+    if (event == NetEvent::Read && !socket->peerClosed) {
+        // Decrypted bytes left in the session raise no notifier: ask again.
+        if (socket->tls && socket->tls->Pending() > 0 && !socket->readQueued) {
+            socket->readQueued = true;
+            Queue(handle, NetEvent::Read, 0);
+        } else {
+            ArmRead(*socket, true);
+        }
+    }
     if (event == NetEvent::Accept && !socket->acceptPaused) ArmRead(*socket, true);
     while (!socket->deferred.empty()) {
         const auto [later, laterError] = socket->deferred.front();

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMetaObject>
+#include <optional>
 #include <utility>
 
 namespace zolv::qt {
@@ -12,6 +13,27 @@ namespace zolv::qt {
 namespace {
 
 QString DottedAddress(std::uint32_t address) { return QHostAddress(quint32{address}).toString(); }
+
+// The address as the seam carries it; none for other protocols.
+std::optional<Endpoint> EndpointOf(const QHostAddress& address) {
+    Endpoint endpoint;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        endpoint.address = address.toIPv4Address();
+        return endpoint;
+    }
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
+    // A v4-mapped address is the v4 one.
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) {
+        endpoint.address = v4;
+        return endpoint;
+    }
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    endpoint.v6 = true;
+    for (std::size_t i = 0; i < endpoint.address6.size(); ++i) endpoint.address6[i] = bytes[static_cast<int>(i)];
+    return endpoint;
+}
 
 LookupResult FromHostInfo(const QHostInfo& info, const QString& query, bool reverse) {
     LookupResult result;
@@ -25,8 +47,10 @@ LookupResult FromHostInfo(const QHostInfo& info, const QString& query, bool reve
             result.status = LookupStatus::Failed;
             return result;
     }
-    for (const QHostAddress& address : info.addresses())
+    for (const QHostAddress& address : info.addresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol) result.addresses.push_back(address.toIPv4Address());
+        if (auto endpoint = EndpointOf(address)) result.ordered.push_back(*endpoint);
+    }
     result.hostName = info.hostName().toStdString();
     if (reverse) {
         // Without a name for the address the system hands back the dotted
@@ -35,7 +59,7 @@ LookupResult FromHostInfo(const QHostInfo& info, const QString& query, bool reve
             (info.hostName().isEmpty() || info.hostName() == query) ? LookupStatus::NotFound : LookupStatus::Found;
         if (result.status == LookupStatus::NotFound) result.hostName.clear();
     } else {
-        result.status = result.addresses.empty() ? LookupStatus::NotFound : LookupStatus::Found;
+        result.status = result.ordered.empty() ? LookupStatus::NotFound : LookupStatus::Found;
     }
     return result;
 }
@@ -76,14 +100,15 @@ LookupId QtResolver::ByName(std::string_view name, LookupHandler done) {
     const QString query = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     // A dotted address names itself; QHostInfo would look its name up instead.
     QHostAddress literal;
-    if (literal.setAddress(query) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
+    if (literal.setAddress(query) && EndpointOf(literal)) {
         auto lookup = std::make_unique<Lookup>();
         lookup->done = std::move(done);
         const std::uint64_t handle = lookups.Insert(std::move(lookup));
         LookupResult result;
         result.status = LookupStatus::Found;
         result.hostName = query.toStdString();
-        result.addresses.push_back(literal.toIPv4Address());
+        result.ordered.push_back(*EndpointOf(literal));
+        if (!result.ordered.front().v6) result.addresses.push_back(result.ordered.front().address);
         QMetaObject::invokeMethod(
             context.get(), [this, handle, result] { Answer(handle, result); }, Qt::QueuedConnection);
         return LookupId{handle};

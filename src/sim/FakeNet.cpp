@@ -92,6 +92,31 @@ void FakePeer::Drain() {
     }
 }
 
+bool FakePeer::CompleteTls(std::string fingerprint) {
+    if (tlsPhase != Tls::Handshaking || clientClosed) return false;
+    tlsPhase = Tls::Secured;
+    tlsState.secured = true;
+    tlsState.fingerprint = std::move(fingerprint);
+    tlsState.version = "TLSv1.3";
+    tlsState.cipher = "TLS_AES_256_GCM_SHA384";
+    net.Deliver(*this, NetEvent::Secured, 0);
+    if (!inbound.empty()) net.QueueRead(*this);
+    if (writeWanted) {
+        writeWanted = false;
+        net.Deliver(*this, NetEvent::Write, 0);
+    }
+    return true;
+}
+
+bool FakePeer::FailTls(std::string reason, std::string fingerprint) {
+    if (tlsPhase != Tls::Handshaking || clientClosed) return false;
+    tlsPhase = Tls::Failed;
+    tlsState.failure = std::move(reason);
+    tlsState.fingerprint = std::move(fingerprint);
+    net.Deliver(*this, NetEvent::Secured, EPROTO);
+    return true;
+}
+
 namespace {
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -162,6 +187,8 @@ void FakeNet::Deliver(FakePeer& peer, NetEvent event, int error) {
                 target->readQueued = false;
                 // Read meanwhile by a Receive outside the event: nothing to tell.
                 if (target->inbound.empty()) return;
+                // The handshake holds the bytes back; it queues a Read when done.
+                if (target->tlsPhase == FakePeer::Tls::Handshaking) return;
                 break;
             case NetEvent::Accept:
                 target->acceptQueued = false;
@@ -304,7 +331,12 @@ IoResult FakeNet::Send(SocketId socket, std::string_view bytes) {
             return {IoStatus::Failed, 0, ENOTCONN};
     }
     if (peer->peerClosed) return {IoStatus::Failed, 0, EPIPE};
+    if (peer->tlsPhase == FakePeer::Tls::Failed) return {IoStatus::Failed, 0, EPROTO};
     if (bytes.empty()) return {IoStatus::Done, 0, 0};
+    if (peer->tlsPhase == FakePeer::Tls::Handshaking) {
+        peer->writeWanted = true;
+        return {IoStatus::WouldBlock, 0, EWOULDBLOCK};
+    }
     const std::size_t take = peer->sendWindow ? std::min(bytes.size(), *peer->sendWindow) : bytes.size();
     if (take == 0) {
         peer->writeWanted = true;
@@ -328,6 +360,8 @@ IoResult FakeNet::Receive(SocketId socket, std::span<char> buffer) {
         default:
             return {IoStatus::Failed, 0, ENOTCONN};
     }
+    if (peer->tlsPhase == FakePeer::Tls::Failed) return {IoStatus::Failed, 0, EPROTO};
+    if (peer->tlsPhase == FakePeer::Tls::Handshaking) return {IoStatus::WouldBlock, 0, EWOULDBLOCK};
     if (peer->inbound.empty()) {
         if (!peer->peerClosed) return {IoStatus::WouldBlock, 0, EWOULDBLOCK};
         QueueClose(*peer, 0);
@@ -369,6 +403,24 @@ std::optional<Endpoint> FakeNet::PeerEndpoint(SocketId socket) const {
     const FakePeer* peer = OpenPeer(socket);
     if (!peer || peer->peerState != FakePeer::State::Connected) return std::nullopt;
     return peer->remoteEndpoint;
+}
+
+void FakeNet::StartTls(SocketId socket, TlsSetup setup) {
+    FakePeer* peer = OpenPeer(socket);
+    if (!peer) return;
+    if (peer->peerState != FakePeer::State::Connected || peer->tlsPhase != FakePeer::Tls::None) {
+        peer->tlsState.failure = "the socket is not connected";
+        Deliver(*peer, NetEvent::Secured, ENOTCONN);
+        return;
+    }
+    peer->tlsSetup = std::move(setup);
+    peer->tlsPhase = FakePeer::Tls::Handshaking;
+    if (tlsAnswer == TlsAnswer::Accept) peer->CompleteTls();
+}
+
+TlsState FakeNet::Tls(SocketId socket) const {
+    const FakePeer* peer = OpenPeer(socket);
+    return peer ? peer->tlsState : TlsState{};
 }
 
 FakePeer* FakeNet::Peer(SocketId id) {

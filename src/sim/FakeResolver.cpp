@@ -8,7 +8,16 @@ namespace zolv::sim {
 FakeResolver::FakeResolver(SimLoop& simLoop) : loop(simLoop) {}
 
 void FakeResolver::AddHost(std::string_view name, std::vector<std::uint32_t> found, std::int64_t delayMs) {
-    AnswerName(name, {{LookupStatus::Found, std::string(name), std::move(found)}, delayMs, false});
+    std::vector<Endpoint> ordered;
+    for (std::uint32_t address : found) ordered.push_back(Endpoint{address, 0});
+    AnswerName(name, {{LookupStatus::Found, std::string(name), std::move(found), std::move(ordered)}, delayMs, false});
+}
+
+void FakeResolver::AddHostOrdered(std::string_view name, std::vector<Endpoint> ordered, std::int64_t delayMs) {
+    std::vector<std::uint32_t> v4;
+    for (const Endpoint& endpoint : ordered)
+        if (!endpoint.v6) v4.push_back(endpoint.address);
+    AnswerName(name, {{LookupStatus::Found, std::string(name), std::move(v4), std::move(ordered)}, delayMs, false});
 }
 
 void FakeResolver::AnswerName(std::string_view name, ScriptedLookup answer) {
@@ -38,7 +47,7 @@ LookupId FakeResolver::ByName(std::string_view name, LookupHandler done) {
     if (auto it = names.find(name); it != names.end()) return Begin(it->second, std::move(done));
     ScriptedLookup answer;
     if (auto dotted = ParseDottedQuad(name))
-        answer.result = {LookupStatus::Found, std::string(name), {*dotted}};
+        answer.result = {LookupStatus::Found, std::string(name), {*dotted}, {Endpoint{*dotted, 0}}};
     else
         answer.result = {LookupStatus::NotFound, {}, {}};
     return Begin(answer, std::move(done));

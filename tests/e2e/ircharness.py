@@ -24,22 +24,103 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_for_port(port, timeout=DEFAULT_TIMEOUT):
+def wait_for_port(port, timeout=DEFAULT_TIMEOUT, host=LOOPBACK):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         try:
-            with socket.create_connection((LOOPBACK, port), timeout=0.5):
+            with socket.create_connection((host, port), timeout=0.5):
                 return
         except OSError:
             time.sleep(0.05)
-    raise TimeoutError(f"nothing listens on {LOOPBACK}:{port}")
+    raise TimeoutError(f"nothing listens on {host}:{port}")
+
+
+def ipv6_loopback_works():
+    try:
+        with socket.socket(socket.AF_INET6, socket.SOCK_STREAM) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+class TestCertificates:
+    """A throw-away CA and server certificates made with the openssl tool.
+
+    `good`: signed by the CA for irc.zolv.test and 127.0.0.1; `expired`: the
+    same, but its validity ended before it began; `self_signed`: its own
+    issuer. Each is a (certificate, key) pair of paths."""
+
+    def __init__(self):
+        if shutil.which("openssl") is None:
+            raise RuntimeError("openssl is not installed (scripts/setup installs it)")
+        self.dir = tempfile.mkdtemp(prefix="zolv-certs-")
+        os.chmod(self.dir, 0o755)
+        self.ca = self._path("ca.pem")
+        ca_key = self._path("ca.key")
+        self._openssl("req", "-x509", *self._new_key(ca_key), "-out", self.ca, "-days", "2",
+                      "-subj", "/CN=Zolv Test CA")
+        ext = self._path("ext.cnf")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=DNS:irc.zolv.test,IP:127.0.0.1,IP:::1\n")
+        self.good = self._signed("good", ca_key, ext, "2")
+        self.expired = self._signed("expired", ca_key, ext, "-1")
+        key = self._path("self.key")
+        cert = self._path("self.pem")
+        self._openssl("req", "-x509", *self._new_key(key), "-out", cert, "-days", "2",
+                      "-subj", "/CN=irc.zolv.test", "-addext", "subjectAltName=DNS:irc.zolv.test,IP:127.0.0.1")
+        self.self_signed = (cert, key)
+        # A client certificate with its key in one file.
+        ckey = self._path("client.key")
+        ccert = self._path("client.crt")
+        self._openssl("req", "-x509", *self._new_key(ckey), "-out", ccert, "-days", "2", "-subj", "/CN=zolvbot")
+        self.client = self._path("client.pem")
+        with open(self.client, "w") as out:
+            for part in (ccert, ckey):
+                with open(part) as f:
+                    out.write(f.read())
+        for name in os.listdir(self.dir):
+            os.chmod(os.path.join(self.dir, name), 0o644)
+
+    def fingerprint(self, cert):
+        """The SHA-256 fingerprint as "AB:CD:..."."""
+        out = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-fingerprint", "-sha256"],
+                             check=True, capture_output=True, text=True).stdout
+        return out.strip().split("=", 1)[1]
+
+    def _path(self, name):
+        return os.path.join(self.dir, name)
+
+    @staticmethod
+    def _new_key(key):
+        return ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key]
+
+    def _signed(self, name, ca_key, ext, days):
+        key = self._path(name + ".key")
+        csr = self._path(name + ".csr")
+        cert = self._path(name + ".pem")
+        self._openssl("req", *self._new_key(key), "-out", csr, "-subj", "/CN=irc.zolv.test")
+        self._openssl("x509", "-req", "-in", csr, "-CA", self.ca, "-CAkey", ca_key, "-CAcreateserial",
+                      "-out", cert, "-days", days, "-extfile", ext)
+        return (cert, key)
+
+    @staticmethod
+    def _openssl(*args):
+        subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Ngircd:
     """ngircd with its own configuration in a temporary folder."""
 
-    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None):
-        """`password`: the one every client must give with PASS."""
+    def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None, tls=None, listen=LOOPBACK,
+                 client_ca=None):
+        """`password`: the one every client must give with PASS. `tls`: a
+        (certificate, key) pair of files; the server then also listens for
+        TLS on `tls_port`. `listen`: the address ("::1" for IPv6). `client_ca`:
+        the certificates it accepts from clients, which it then asks for."""
         if shutil.which("ngircd") is None and not os.path.exists("/usr/sbin/ngircd"):
             raise RuntimeError("ngircd is not installed (scripts/setup installs it)")
         self.port = port or free_port()
@@ -47,19 +128,28 @@ class Ngircd:
         self.dir = tempfile.mkdtemp(prefix="zolv-ngircd-")
         os.chmod(self.dir, 0o755)
         self.conf = os.path.join(self.dir, "ngircd.conf")
+        self.listen = listen
+        self.tls_port = free_port() if tls else None
+        ssl = ""
+        if tls:
+            ssl = f"[SSL]\nCertFile = {tls[0]}\nKeyFile = {tls[1]}\nPorts = {self.tls_port}\n"
+            if client_ca:
+                ssl += f"CAFile = {client_ca}\n"
         with open(self.conf, "w") as f:
             f.write(
                 "[Global]\n"
                 f"Name = {name}\n"
                 + (f"Password = {password}\n" if password else "")
                 + "Info = Zolv test server\n"
-                f"Listen = {LOOPBACK}\n"
+                f"Listen = {listen}\n"
                 f"Ports = {self.port}\n"
                 'MotdPhrase = "Zolv test server"\n'
                 "AdminInfo1 = Zolv tests\nAdminInfo2 = loopback\nAdminEMail = tests@zolv.invalid\n"
                 "[Limits]\nMaxConnectionsIP = 0\nMaxJoins = 50\n"
                 f"PingTimeout = {ping_timeout}\nPongTimeout = 60\n"
                 "[Options]\nIdent = no\nDNS = no\nPAM = no\nRequireAuthPing = no\n"
+                + ("ConnectIPv6 = yes\n" if ":" in listen else "")
+                + ssl
             )
         os.chmod(self.conf, 0o644)
         self.proc = None
@@ -68,7 +158,9 @@ class Ngircd:
         exe = shutil.which("ngircd") or "/usr/sbin/ngircd"
         self.log = open(os.path.join(self.dir, "ngircd.log"), "w")
         self.proc = subprocess.Popen([exe, "-n", "-f", self.conf], stdout=self.log, stderr=subprocess.STDOUT)
-        wait_for_port(self.port)
+        wait_for_port(self.port, host=self.listen)
+        if self.tls_port:
+            wait_for_port(self.tls_port, host=self.listen)
         return self
 
     def stop(self):
@@ -90,6 +182,61 @@ class Ngircd:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Inspircd:
+    """InspIRCd 3 with its own configuration and the IRCv3 modules, on 127.0.0.1."""
+
+    MODULES = ("cap", "ircv3", "ircv3_servertime", "ircv3_chghost", "ircv3_invitenotify", "ircv3_capnotify",
+               "ircv3_ctctags", "ircv3_msgid", "namesx", "chghost")
+
+    def __init__(self, name="irc.insp.test"):
+        exe = shutil.which("inspircd") or "/usr/sbin/inspircd"
+        if not os.path.exists(exe):
+            raise RuntimeError("inspircd is not installed (scripts/setup installs it)")
+        self.exe = exe
+        self.port = free_port()
+        self.name = name
+        self.dir = tempfile.mkdtemp(prefix="zolv-inspircd-")
+        self.conf = os.path.join(self.dir, "inspircd.conf")
+        modules = "".join(f'<module name="{m}">\n' for m in self.MODULES)
+        with open(self.conf, "w") as f:
+            f.write(
+                f'<server name="{name}" description="Zolv test server" network="ZolvTest">\n'
+                '<admin name="Zolv tests" nick="zolv" email="tests@zolv.invalid">\n'
+                f'<bind address="{LOOPBACK}" port="{self.port}" type="clients">\n'
+                '<connect allow="*" timeout="60" threshold="1000" pingfreq="120" hardsendq="1048576"'
+                ' softsendq="65536" recvq="65536" localmax="100" globalmax="100" useident="no"'
+                ' resolvehostnames="no" commandrate="100000">\n'
+                f'<pid file="{self.dir}/inspircd.pid">\n'
+                f'<path configdir="{self.dir}" datadir="{self.dir}" logdir="{self.dir}" runtimedir="{self.dir}">\n'
+                '<dns timeout="1">\n'
+                '<log method="file" type="* -USERINPUT -USEROUTPUT" level="default" target="inspircd.log">\n'
+                + modules
+            )
+        self.proc = None
+
+    def start(self):
+        args = [self.exe, "--nofork", f"--config={self.conf}"]
+        if os.geteuid() == 0:
+            args.append("--runasroot")
+        self.log = open(os.path.join(self.dir, "stdout.log"), "w")
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for_port(self.port)
+        return self
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+        if getattr(self, "log", None):
+            self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def read_lines(sock, take, going=lambda: True, errors="replace"):

@@ -1,5 +1,6 @@
 // SetupDialogTest.cpp: the Setup and Add/Edit Server dialogs driven through their widgets.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -193,6 +194,48 @@ private slots:
         QCOMPARE(model->servers.entries[1].text, std::string("HomeSERVER:irc.home:6667:pw"));
         QCOMPARE(Items(list), (QStringList{"EFnet", "Home", "Under"}));
         QCOMPARE(SelectedRows(list), QList<int>{1});
+    }
+
+    void securityFieldsShowAndStoreThePerHostSettings() {
+        const std::string pin =
+            "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+        settings->servers.entries.Append("TlsNetSERVER:irc.tls:+6697");
+        ServerSecurity& security = settings->security["irc.tls"];
+        security.acceptUnverified = true;
+        security.pinnedSha256 = pin;
+        security.clientCertFile = "/certs/me.pem";
+        model = std::make_unique<SetupDialogModel>(*settings);
+        auto dialog = OpenDialog();
+        auto* list = Find<QListWidget>(dialog.get(), "servers");
+        Select(list, {3});
+        QCOMPARE(Find<QLabel>(dialog.get(), "serverSecurity")->text(),
+                 QString::fromStdString("TLS, pinned fingerprint " + pin + ", client certificate /certs/me.pem"));
+        Select(list, {0});
+        QCOMPARE(Find<QLabel>(dialog.get(), "serverSecurity")->text(), QString("Plain connection"));
+
+        Select(list, {3});
+        ServerDialog* edit = OpenServerDialog(*dialog, "edit");
+        QVERIFY(edit);
+        QVERIFY(Find<QCheckBox>(edit, "tls")->isChecked());
+        QVERIFY(Find<QCheckBox>(edit, "unverified")->isChecked());
+        QCOMPARE(Find<QLineEdit>(edit, "fingerprint")->text(), QString::fromStdString(pin));
+        QCOMPARE(Find<QLineEdit>(edit, "clientCert")->text(), QString("/certs/me.pem"));
+        // A pin that is no fingerprint is refused and the field takes the focus.
+        Find<QLineEdit>(edit, "fingerprint")->setText("12:34");
+        Find<QPushButton>(edit, "accept")->click();
+        auto* box = Find<QMessageBox>(edit, "serverMessage");
+        QVERIFY(box);
+        box->button(QMessageBox::Ok)->click();
+        QCOMPARE(edit->focusWidget(), Find<QLineEdit>(edit, "fingerprint"));
+        // Clearing the switch and the pin leaves a verified TLS entry.
+        Find<QCheckBox>(edit, "unverified")->setChecked(false);
+        Find<QLineEdit>(edit, "fingerprint")->clear();
+        Find<QComboBox>(edit, "sasl")->setCurrentIndex(2);
+        Find<QPushButton>(edit, "accept")->click();
+        QVERIFY(!edit->isVisible());
+        QCOMPARE(Find<QLabel>(dialog.get(), "serverSecurity")->text(),
+                 QString("TLS, verified against the system's certificates, client certificate /certs/me.pem, "
+                         "SASL EXTERNAL"));
     }
 
     void sortKeepsTheSelectionAndDeleteSelectsTheNearest() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "net/Fingerprint.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -49,6 +50,31 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::string Cut(std::string_view text, std::size_t limit) { return std::string(text.substr(0, CutPoint(text, limit))); }
 
+// A whole text of hex digits, colons and dots that has "::" or all eight
+// groups: an IPv6 address written without brackets and so without a port.
+bool IsBareIpv6(std::string_view text) {
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != ':' && c != '.') return false;
+    }
+    return text.find("::") != std::string_view::npos || std::count(text.begin(), text.end(), ':') == 7;
+}
+
+// The host and port as they are written: a v6 literal in brackets, so its
+// colons do not read as the port's.
+void AppendHostPort(std::string& out, const ServerEntry& entry) {
+    if (entry.host.find(':') != std::string::npos) {
+        out += '[';
+        out += entry.host;
+        out += ']';
+    } else {
+        out += entry.host;
+    }
+    out += ':';
+    if (entry.tls) out += '+';
+    out += std::to_string(entry.port);
+}
+
 }  // namespace
 
 ServerEntry ParseServerEntry(std::string_view text) {
@@ -62,12 +88,25 @@ ServerEntry ParseServerEntry(std::string_view text) {
         entry.group = std::string(rest.substr(mark + kGroupMark.size()));
         rest = rest.substr(0, mark);
     }
-    const auto colon = rest.find(':');
-    entry.host = std::string(rest.substr(0, colon));
+    std::size_t colon = rest.find(':');
+    if (rest.starts_with('[') && rest.find(']') != std::string_view::npos) {
+        // "[v6 literal]" with the port after it.
+        const std::size_t close = rest.find(']');
+        entry.host = std::string(rest.substr(1, close - 1));
+        colon = rest.find(':', close);
+    } else if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos &&
+               IsBareIpv6(rest)) {
+        entry.host = std::string(rest);
+        colon = std::string_view::npos;
+    } else {
+        entry.host = std::string(rest.substr(0, colon));
+    }
     if (colon != std::string_view::npos) {
         std::string_view tail = rest.substr(colon + 1);
         const auto second = tail.find(':');
-        entry.port = PortOf(tail.substr(0, second));
+        const std::string_view port = TrimBlanks(tail.substr(0, second));
+        entry.tls = port.starts_with('+');
+        entry.port = PortOf(port);
         if (second != std::string_view::npos) entry.password = std::string(tail.substr(second + 1));
     }
     if (entry.description.empty()) entry.description = entry.host;
@@ -77,9 +116,7 @@ ServerEntry ParseServerEntry(std::string_view text) {
 std::string FormatServerEntryWithoutPassword(const ServerEntry& entry) {
     std::string out = entry.description;
     out += kServerMark;
-    out += entry.host;
-    out += ':';
-    out += std::to_string(entry.port);
+    AppendHostPort(out, entry);
     if (!entry.group.empty()) {
         out += kGroupMark;
         out += entry.group;
@@ -90,9 +127,7 @@ std::string FormatServerEntryWithoutPassword(const ServerEntry& entry) {
 std::string FormatServerEntry(const ServerEntry& entry) {
     std::string out = entry.description;
     out += kServerMark;
-    out += entry.host;
-    out += ':';
-    out += std::to_string(entry.port);
+    AppendHostPort(out, entry);
     if (!entry.password.empty()) {
         out += ':';
         out += entry.password;
@@ -188,7 +223,8 @@ std::optional<ServerForm> ServerFormFor(std::string_view entryText) {
     if (entryText.find(kServerMark) == std::string_view::npos) return std::nullopt;
     const ServerEntry entry = ParseServerEntry(entryText);
     if (entry.host.empty()) return std::nullopt;
-    return ServerForm{entry.description, entry.host, std::to_string(entry.port), entry.group, entry.password};
+    return ServerForm{entry.description, entry.host,     std::to_string(entry.port),
+                      entry.group,       entry.password, entry.tls};
 }
 
 ServerFormCheck CheckServerForm(const ServerForm& form, const ServerList& list, std::optional<std::size_t> editing) {
@@ -208,20 +244,45 @@ ServerFormCheck CheckServerForm(const ServerForm& form, const ServerList& list, 
         return check;
     }
     entry.host = Cut(FirstWord(form.host), kServerHostLimit);
-    if (entry.host.empty() || entry.host.find(':') != std::string::npos ||
+    if (entry.host.size() > 2 && entry.host.front() == '[' && entry.host.back() == ']') {
+        entry.host = entry.host.substr(1, entry.host.size() - 2);
+    }
+    // A colon is a v6 literal's or it would split the stored text.
+    const bool v6 = entry.host.find(':') != std::string::npos && IsBareIpv6(entry.host);
+    if (entry.host.empty() || (entry.host.find(':') != std::string::npos && !v6) ||
         entry.host.find(kGroupMark) != std::string::npos) {
         check.focus = ServerField::Host;
         return check;
     }
-    entry.port = PortOf(std::string_view(form.port).substr(0, 10));
+    const std::string_view port = TrimBlanks(std::string_view(form.port).substr(0, 10));
+    entry.port = PortOf(port);
+    entry.tls = form.tls || port.starts_with('+');
     entry.password = Cut(form.password, kServerPasswordLimit);
     if (entry.password.find(kGroupMark) != std::string::npos) {
         check.focus = ServerField::Password;
         return check;
     }
     entry.group = Cut(FirstWord(form.group), kServerGroupLimit);
+    check.security = form.security;
+    if (!TrimBlanks(form.security.pinnedSha256).empty()) {
+        check.security.pinnedSha256 = NormaliseFingerprint(form.security.pinnedSha256);
+        if (check.security.pinnedSha256.empty()) {
+            check.focus = ServerField::Fingerprint;
+            check.message = std::string(kTextBadFingerprint);
+            return check;
+        }
+    } else if (form.security.acceptUnverified) {
+        // Accepting any certificate at all would leave the server unchecked.
+        check.focus = ServerField::Fingerprint;
+        check.message = std::string(kTextPinNeeded);
+        return check;
+    }
+    check.security.caFile = std::string(TrimBlanks(form.security.caFile));
+    check.security.clientCertFile = std::string(TrimBlanks(form.security.clientCertFile));
+    check.security.account = std::string(FirstWord(form.security.account));
     check.ok = true;
     check.entry = FormatServerEntry(entry);
+    check.host = entry.host;
     return check;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ServerSecurity.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
 
@@ -18,20 +19,24 @@ inline constexpr std::size_t kServerHostLimit = 70;
 inline constexpr std::size_t kServerPasswordLimit = 50;
 inline constexpr std::size_t kServerGroupLimit = 20;
 
-// One server as the stored text "<description>SERVER:<host>:<port>[:<password>][GROUP:<group>]".
+// One server as the stored text "<description>SERVER:<host>:[+]<port>[:<password>][GROUP:<group>]";
+// a '+' before the port asks for TLS.
 struct ServerEntry {
     std::string description;
     std::string host;
     int port = kDefaultIrcPort;
     std::string password;
     std::string group;
+    bool tls = false;
 
     bool Empty() const { return host.empty(); }
     bool operator==(const ServerEntry&) const = default;
 };
 
 // Also reads the forms typed to /server and kept in [Zolv] host: without
-// "SERVER:" the whole text is "host[:port[:password]]". A missing
+// "SERVER:" the whole text is "host[:[+]port[:password]]". An IPv6 literal
+// host is written in brackets ("[::1]:6667"); a bare one ("::1", no port)
+// is taken whole. A missing
 // description becomes the host; a port of 0 or less, or none, is 6667.
 ServerEntry ParseServerEntry(std::string_view text);
 // The stored form; ParseServerEntry(FormatServerEntry(e)) == e for every
@@ -82,9 +87,12 @@ struct ServerForm {
     std::string port = "6667";
     std::string group;
     std::string password;
+    bool tls = false;  // also asked for by a '+' before the port
+    // The host's TLS, certificate and SASL settings (kept per host, beside the entry).
+    ServerSecurity security;
 };
 
-enum class ServerField { Description, Host, Port, Group, Password };
+enum class ServerField { Description, Host, Port, Group, Password, Fingerprint };
 
 inline constexpr std::string_view kTextAddServerCaption = "Zolv Add Server";
 inline constexpr std::string_view kTextEditServerCaption = "Zolv Edit Server";
@@ -92,11 +100,17 @@ inline constexpr std::string_view kTextAddButton = "Add";
 inline constexpr std::string_view kTextEditButton = "OK";
 inline constexpr std::string_view kTextPasswordNote = "Passwords are ONLY needed by special types of users.";
 inline constexpr std::string_view kTextDuplicateDescription = "An entry with this description already exists!";
+inline constexpr std::string_view kTextBadFingerprint =
+    "The fingerprint must be the certificate's SHA-256 fingerprint: 32 bytes in hex.";
+inline constexpr std::string_view kTextPinNeeded =
+    "An unverified certificate is accepted only with its SHA-256 fingerprint pinned.";
 
 // What OK on the dialog comes to.
 struct ServerFormCheck {
     bool ok = false;
     std::string entry;                     // the new stored text when ok
+    std::string host;                      // its host, which the security settings belong to
+    ServerSecurity security;               // as they are to be stored (the pin normalised)
     std::optional<ServerField> focus;      // a missing field: beep and focus it
     std::string message;                   // a message box text (caption "Zolv"), when set
     std::size_t index = StringList::npos;  // ApplyServerForm: where the entry now is

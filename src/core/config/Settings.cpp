@@ -376,6 +376,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     // The window fonts are read as they are; nothing here rewrites them.
     s.fonts.clear();
     for (const std::string& key : config.KeyNames("Fonts")) s.fonts[key] = config.Read("Fonts", key, "", 100);
+    s.security = ReadSecurity(config);
 
     // 14
     MigrateClicks(config, errors);
@@ -490,6 +491,9 @@ Result<Ok> SaveIdentityAndServers(ConfigFile& config, const Settings& s) {
         StringList stored;
         for (const auto& item : s.servers.entries) stored.Append(EntryForFile(item.text, s), item.tag);
         out.Take(WriteListSection(config, stored, "Servers", "sv"));
+        // The section is written only once it has something, so a file
+        // without TLS or SASL servers keeps its bytes.
+        if (!s.security.empty() || config.HasEntries(kSecuritySection)) out.Take(WriteSecurity(config, s.security));
     });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ServerList.h"
+#include "config/ServerSecurity.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Result.h"
 #include "zolv/util/StringList.h"
@@ -147,6 +148,7 @@ struct Settings {
 
     // List sections.
     ServerList servers;            // [Servers] sv, and the current server
+    SecurityMap security;          // [Security], by host
     StringList dccNicks;           // [DCCNicks] n, newest first, at most 21
     StringList channelsList;       // [ChannelsList] c, at most 11
     std::string channelsListHide;  // [ChannelsList] hide, in its stored form

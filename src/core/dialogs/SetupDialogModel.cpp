@@ -77,6 +77,7 @@ void SetupDialogModel::Open() {
     fields.retry = s.options5[14] != 0;
     fields.retries = std::clamp<int>(s.options5[15], kMinRetries, kOptionMax);
     fields.timeout = std::clamp<int>(s.options5[16], kMinTimeout, kOptionMax);
+    fields.showFormatCodes = s.showFormatCodes;
 
     fields.identActive = s.identActive;
     fields.identUserId = s.identUserId;
@@ -91,6 +92,7 @@ void SetupDialogModel::Open() {
     fields.socksPassword = s.socks.password;
 
     servers = s.servers;
+    security = s.security;
     opened = fields;
     openedEntries = servers.entries;
     if (page < 0 || page >= static_cast<int>(kSetupPages.size())) page = 0;
@@ -111,17 +113,60 @@ std::size_t SetupDialogModel::InitialSelection() const {
     return servers.FindDescription(servers.current.description);
 }
 
-ServerFormCheck SetupDialogModel::AddServer(const ServerForm& form) { return ApplyServerForm(form, servers); }
+ServerFormCheck SetupDialogModel::AddServer(const ServerForm& form) {
+    ServerFormCheck check = ApplyServerForm(form, servers);
+    if (check.ok) KeepSecurity(check);
+    return check;
+}
 
 ServerFormCheck SetupDialogModel::EditServer(std::size_t index, const ServerForm& form) {
     // An index past the end would make ApplyServerForm append a new entry.
     if (index >= servers.entries.size()) return ServerFormCheck{};
-    return ApplyServerForm(form, servers, index);
+    ServerFormCheck check = ApplyServerForm(form, servers, index);
+    if (check.ok) KeepSecurity(check);
+    return check;
+}
+
+void SetupDialogModel::KeepSecurity(const ServerFormCheck& check) {
+    if (check.security.Empty()) {
+        security.erase(check.host);
+    } else {
+        security[check.host] = check.security;
+    }
+}
+
+std::string SetupDialogModel::SecuritySummary(std::size_t index) const {
+    if (index >= servers.entries.size()) return {};
+    const ServerEntry entry = ParseServerEntry(servers.entries[index].text);
+    const ServerSecurity sec = SecurityFor(security, entry.host);
+    std::string text;
+    if (!entry.tls) {
+        text = "Plain connection";
+    } else if (sec.acceptUnverified && !sec.pinnedSha256.empty()) {
+        text = "TLS, pinned fingerprint " + sec.pinnedSha256;
+    } else {
+        text = sec.caFile.empty() ? "TLS, verified against the system's certificates"
+                                  : "TLS, verified against " + sec.caFile + " and the system's certificates";
+        if (!sec.pinnedSha256.empty()) text += ", pinned fingerprint " + sec.pinnedSha256;
+    }
+    if (!sec.clientCertFile.empty()) text += ", client certificate " + sec.clientCertFile;
+    if (sec.sasl != SaslMechanism::None) {
+        text += ", SASL " + std::string(SaslName(sec.sasl));
+        if (!sec.account.empty()) text += " as " + sec.account;
+    }
+    return text;
+}
+
+ServerSecurity SetupDialogModel::SecurityOf(std::size_t index) const {
+    if (index >= servers.entries.size()) return {};
+    return SecurityFor(security, ParseServerEntry(servers.entries[index].text).host);
 }
 
 std::optional<ServerForm> SetupDialogModel::EditForm(std::size_t index) const {
     if (index >= servers.entries.size()) return std::nullopt;
-    return ServerFormFor(servers.entries[index].text);
+    std::optional<ServerForm> form = ServerFormFor(servers.entries[index].text);
+    if (form) form->security = SecurityFor(security, form->host);
+    return form;
 }
 
 std::size_t SetupDialogModel::DeleteServer(std::size_t index) { return servers.Delete(index); }
@@ -203,6 +248,7 @@ void SetupDialogModel::WriteBack() {
     if (changed(&SetupFields::nick)) s.nick = Cut(fields.nick, kNameLimit);
     if (changed(&SetupFields::anick)) s.anick = Cut(fields.anick, kNameLimit);
     if (servers.entries != openedEntries) s.servers.entries = servers.entries;
+    s.security = security;
 
     if (changed(&SetupFields::localHost)) s.localHost = Cut(fields.localHost, kNameLimit);
     if (changed(&SetupFields::localIp)) {
@@ -224,6 +270,8 @@ void SetupDialogModel::WriteBack() {
         s.options5[15] = std::clamp(fields.retries, kMinRetries, kOptionMax);
     if (changed(&SetupFields::timeout) || s.options5[16] < kMinTimeout)
         s.options5[16] = std::clamp(fields.timeout, kMinTimeout, kOptionMax);
+
+    if (changed(&SetupFields::showFormatCodes)) s.showFormatCodes = fields.showFormatCodes;
 
     if (changed(&SetupFields::identActive)) s.identActive = fields.identActive;
     if (changed(&SetupFields::identUserId)) s.identUserId = Cut(fields.identUserId, kNameLimit);
@@ -248,6 +296,7 @@ void SetupDialogModel::WriteBack() {
 
     outcome = SetupOutcome{};
     outcome.save = {.windowAndLocal = true, .options = true, .identityAndServers = true, .ident = true, .socks = true};
+    outcome.save.text = changed(&SetupFields::showFormatCodes);
     outcome.restartIdent =
         s.identActive != identWasActive || s.identPort != identOldPort || s.IdentServerOn() != identWasOn;
     open = false;
@@ -265,6 +314,7 @@ std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const
     if (groups.identityAndServers) take(SaveIdentityAndServers(config, settings));
     if (groups.ident) take(SaveIdent(config, settings));
     if (groups.socks) take(SaveSocks(config, settings));
+    if (groups.text) take(SaveTextAndFiles(config, settings));
     take(config.Commit());
     for (auto& e : config.TakeProblems()) errors.push_back(std::move(e));
     return errors;

@@ -56,11 +56,12 @@ struct SetupFields {
     bool quickAddress = true;   // IP method: quick rather than normal
 
     // "Options"
-    bool setupAtStart = true;  // pop up this dialog on start-up
-    bool moveToTop = false;    // move the server to the top of the list on connect
-    bool retry = false;        // retry the connection on failure
-    int retries = 1;           // at least 1
-    int timeout = 10;          // seconds, at least 10
+    bool setupAtStart = true;     // pop up this dialog on start-up
+    bool moveToTop = false;       // move the server to the top of the list on connect
+    bool retry = false;           // retry the connection on failure
+    int retries = 1;              // at least 1
+    int timeout = 10;             // seconds, at least 10
+    bool showFormatCodes = true;  // bold, colours and the other codes of received text
 
     // "Identd"
     bool identActive = false;
@@ -89,8 +90,9 @@ struct SetupSaveGroups {
     bool identityAndServers = false;  // [Zolv] and [Servers]
     bool ident = false;               // [Ident]
     bool socks = false;               // [Socks]
+    bool text = false;                // [Text] and [Files]
 
-    bool Any() const { return windowAndLocal || options || identityAndServers || ident || socks; }
+    bool Any() const { return windowAndLocal || options || identityAndServers || ident || socks || text; }
     bool operator==(const SetupSaveGroups&) const = default;
 };
 
@@ -143,6 +145,7 @@ public:
     // The copies the widgets edit.
     SetupFields fields;
     ServerList servers;
+    SecurityMap security;  // the servers' security settings, by host
 
     // The entry to select when the dialog opens: the current server's, or
     // npos when it is not in the list.
@@ -157,6 +160,11 @@ public:
     // The fields to edit an entry with; nullopt when its text cannot be
     // read (beep, no dialog).
     std::optional<ServerForm> EditForm(std::size_t index) const;
+    // The security settings of the entry's host, for the page's summary.
+    ServerSecurity SecurityOf(std::size_t index) const;
+    // One line on the entry's connection: "TLS, pinned fingerprint AB:..., client
+    // certificate /path, SASL EXTERNAL"; empty for an index out of range.
+    std::string SecuritySummary(std::size_t index) const;
     // Removes an entry; returns the index to select next, or npos.
     std::size_t DeleteServer(std::size_t index);
     // Sorts the list; returns where the selected entries went, in list order.
@@ -182,6 +190,7 @@ private:
     Settings& settings;
     SetupFields opened;        // the fields as Open found them
     StringList openedEntries;  // the server list as Open found it
+    void KeepSecurity(const ServerFormCheck& check);
     bool open = false;
     int page = 0;
     SetupOutcome outcome;

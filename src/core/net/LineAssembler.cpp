@@ -44,12 +44,12 @@ void LineAssembler::Feed(std::string_view bytes, const LineSink& sink) {
             continue;
         } else {
             buffer[length++] = c;
-            if (length < kMaxServerLine) continue;
+            if (length < limit) continue;
             cut = FullLineCut(buffer.data(), length);
         }
         // The line is handed over from a copy, so the sink may feed or clear
         // this assembler without pulling the text from under itself.
-        std::array<char, kMaxServerLine> line;
+        std::array<char, kMaxTaggedLine> line;
         std::memcpy(line.data(), buffer.data(), cut);
         const std::size_t tail = length - cut;
         std::memmove(buffer.data(), buffer.data() + cut, tail);

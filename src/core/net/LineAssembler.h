@@ -9,6 +9,8 @@
 namespace zolv {
 
 inline constexpr std::size_t kMaxServerLine = 680;
+// With message tags a line may carry 8191 bytes of them before its usual part.
+inline constexpr std::size_t kMaxTaggedLine = 8191 + kMaxServerLine;
 
 // CR is dropped wherever it stands and LF ends a line. A line that reaches
 // 680 bytes is handed over at once and the bytes after it start a new one,
@@ -30,10 +32,15 @@ public:
         afterNul = false;
     }
     std::size_t Pending() const { return length; }
+    // The length at which a line is handed over unfinished: kMaxServerLine,
+    // or up to kMaxTaggedLine for a server that may send tags.
+    void SetLimit(std::size_t bytes) { limit = bytes < 1 ? 1 : bytes > kMaxTaggedLine ? kMaxTaggedLine : bytes; }
+    std::size_t Limit() const { return limit; }
 
 private:
-    std::array<char, kMaxServerLine> buffer{};
+    std::array<char, kMaxTaggedLine> buffer{};
     std::size_t length = 0;
+    std::size_t limit = kMaxServerLine;
     bool afterNul = false;  // the rest of this line is dropped
 };
 

@@ -26,6 +26,7 @@ constexpr std::string_view kTextNotConnected = "*** Not connected to IRC server"
 constexpr std::string_view kTextSendFailed = "*** Unable to send query to IRC server";
 constexpr std::string_view kTextDisconnected = "*** Disconnected";
 constexpr std::string_view kTextCancelled = "*** Connect cancelled";
+constexpr std::string_view kTextTlsTimedOut = "*** TLS failed: the server did not finish the handshake";
 constexpr std::string_view kTextFloodOver = "*** Flood pause complete";
 constexpr std::string_view kUnknownHost = "unknown";
 constexpr std::string_view kNoNick = "[no nick]";
@@ -68,6 +69,8 @@ ServerConnection::ServerConnection(Platform& platform, Settings& settings, Conne
     : platform(platform),
       settings(settings),
       hooks(std::move(hooks)),
+      caps(platform.timers, CapHooks{[this](std::string_view line) { SendServerLine(line, Counted::No); },
+                                     [this](std::string_view text, int colour) { PrintStatus(text, colour); }}),
       dns(std::make_unique<DnsLookup>(*this, platform.resolver)) {}
 
 ServerConnection::~ServerConnection() {
@@ -157,8 +160,15 @@ bool ServerConnection::NeedLocalAddress(LocalPurpose purpose) {
 void ServerConnection::KillConnectTimers() {
     if (connectTimer) platform.timers.Stop(connectTimer);
     if (retryTimer) platform.timers.Stop(retryTimer);
+    if (tlsTimer) platform.timers.Stop(tlsTimer);
     connectTimer = {};
     retryTimer = {};
+    tlsTimer = {};
+}
+
+TlsState ServerConnection::Tls() const {
+    if (!socket) return {};
+    return platform.net.Tls(socket);
 }
 
 void ServerConnection::ArmConnectTimer(std::chrono::milliseconds delay) {
@@ -342,32 +352,49 @@ void ServerConnection::ResolveServerHost() {
 }
 
 void ServerConnection::OpenServerSocket(const LookupResult* result) {
-    std::uint32_t address = 0;
+    candidates.clear();
     if (result) {
-        if (result->status != LookupStatus::Found || result->addresses.empty()) {
+        if (result->status != LookupStatus::Found || (result->addresses.empty() && result->ordered.empty())) {
             if (!connected) CloseServerConnection(kTextNoServer);
             return;
         }
-        address = result->addresses.front();
-    } else if (serverAddressNumeric) {
-        address = *serverAddressNumeric;
+        if (!result->ordered.empty()) {
+            candidates = result->ordered;
+        } else {
+            for (std::uint32_t address : result->addresses) candidates.push_back(Endpoint{address, 0});
+        }
+    } else {
+        candidates.push_back(Endpoint{serverAddressNumeric.value_or(0), 0});
     }
-    const Endpoint server{address, static_cast<std::uint16_t>(CurrentServer().port)};
+    for (Endpoint& candidate : candidates) candidate.port = static_cast<std::uint16_t>(CurrentServer().port);
     if (settings.socks.enabled) {
         // Without the firewall wired in, connecting directly would go around
-        // the very firewall the user asked for.
-        if (!hooks.connectThroughSocks) {
+        // the very firewall the user asked for. It speaks IPv4 only.
+        const auto v4 = std::find_if(candidates.begin(), candidates.end(), [](const Endpoint& e) { return !e.v6; });
+        if (!hooks.connectThroughSocks || v4 == candidates.end()) {
             CloseServerConnection(kTextNoConnect);
             return;
         }
+        const Endpoint server = *v4;
+        candidates.clear();
         hooks.connectThroughSocks(server);
         return;
     }
+    ConnectToNextCandidate();
+}
+
+// The addresses are tried in the resolver's order, both families mixed: the
+// first that connects wins, and only when every one failed is the attempt lost.
+void ServerConnection::ConnectToNextCandidate() {
+    const Endpoint server = candidates.front();
+    candidates.erase(candidates.begin());
     const std::uint64_t generation = ++socketGeneration;
     socket = platform.net.Connect(server, [this, generation](NetEvent event, int error) {
         if (generation != socketGeneration || !socket) return;
         if (event == NetEvent::Connect) {
             OnServerSocketConnected(error);
+        } else if (event == NetEvent::Secured) {
+            OnSecured(error);
         } else {
             OnServerSocketEvent(event, error);
         }
@@ -389,16 +416,77 @@ void ServerConnection::OnSocksConnected(SocketId socksSocket) {
 void ServerConnection::OnServerSocketConnected(int error) {
     if (connected || !connecting) return;
     if (error != 0) {
+        if (!candidates.empty()) {
+            platform.net.Close(socket);
+            socket = {};
+            ConnectToNextCandidate();
+            return;
+        }
         CloseServerConnection(kTextNoConnect);
         return;
     }
+    candidates.clear();
+    if (CurrentServer().tls) {
+        const ServerSecurity security = SecurityFor(settings.security, CurrentServer().host);
+        TlsSetup setup;
+        setup.hostName = CurrentServer().host;
+        setup.caFile = security.caFile;
+        setup.clientCertFile = security.clientCertFile;
+        setup.acceptUnverified = security.acceptUnverified;
+        setup.pinnedSha256 = security.pinnedSha256;
+        tlsPending = true;
+        if (tlsTimer) platform.timers.Stop(tlsTimer);
+        tlsTimer = platform.timers.Start(kTlsHandshakeTimeout, Repeat::Once, [this] {
+            tlsTimer = {};
+            if (tlsPending) CloseServerConnection(kTextTlsTimedOut);
+        });
+        platform.net.StartTls(socket, std::move(setup));
+        return;
+    }
+    Register();
+}
+
+void ServerConnection::OnSecured(int error) {
+    if (!tlsPending || connected || !connecting) return;
+    tlsPending = false;
+    if (tlsTimer) platform.timers.Stop(tlsTimer);
+    tlsTimer = {};
+    const TlsState state = platform.net.Tls(socket);
+    if (error != 0) {
+        PrintStatus("*** TLS failed: " + (state.failure.empty() ? std::string("handshake failed") : state.failure), 1);
+        if (!state.fingerprint.empty()) {
+            PrintStatus("*** The server's certificate has the SHA-256 fingerprint " + state.fingerprint, 1);
+        }
+        CloseServerConnection(kTextNoConnect);
+        return;
+    }
+    std::string line = "*** TLS connection established";
+    if (!state.version.empty()) line += " (" + state.version + ", " + state.cipher + ")";
+    PrintStatus(line, 2);
+    Register();
+}
+
+void ServerConnection::Register() {
     registering = true;
     nickPromptShown = false;
     nickIndex = 0;
     const std::string caption = "Status: " + settings.nick;
     SetStatusCaption(caption);
     const std::uint64_t closes = closeCount;
-    if (!CurrentServer().password.empty()) SendServerLine("PASS " + CurrentServer().password + "\r\n", Counted::No);
+    const ServerSecurity security = SecurityFor(settings.security, CurrentServer().host);
+    if (NegotiatesCapabilities(CurrentServer(), security)) {
+        SaslLogin login;
+        login.mechanism = security.sasl;
+        login.account = security.account.empty() ? settings.nick : security.account;
+        if (security.sasl == SaslMechanism::Plain) login.password = CurrentServer().password;
+        lines.SetLimit(kMaxTaggedLine);
+        caps.Begin(std::move(login));
+        if (closes != closeCount) return;
+    }
+    // With SASL PLAIN the password is the account's and goes only there.
+    if (!CurrentServer().password.empty() && security.sasl != SaslMechanism::Plain) {
+        SendServerLine("PASS " + CurrentServer().password + "\r\n", Counted::No);
+    }
     if (closes != closeCount) return;
     SendServerLine("NICK " + settings.nick + "\r\n", Counted::No);
     if (closes != closeCount) return;
@@ -408,7 +496,9 @@ void ServerConnection::OnServerSocketConnected(int error) {
 }
 
 void ServerConnection::OnServerSocketEvent(NetEvent event, int error) {
-    if (error == 0 && event == NetEvent::Read) {
+    if (event == NetEvent::Secured) {
+        OnSecured(error);
+    } else if (error == 0 && event == NetEvent::Read) {
         ReceiveFromServer();
     } else if (error == 0 && event == NetEvent::Write) {
         FlushServerQueue();
@@ -484,6 +574,7 @@ void ServerConnection::OnFirstServerData() {
 void ServerConnection::AssembleServerLines(std::string_view bytes) {
     const std::uint64_t closes = closeCount;
     lines.Feed(bytes, [&](std::string_view line) {
+        if (caps.Take(line)) return closes == closeCount;
         if (hooks.serverLine) hooks.serverLine(line);
         // A line that closed the connection leaves the rest of the block unread.
         return closes == closeCount;
@@ -606,6 +697,12 @@ bool ServerConnection::CloseServerConnection(std::string_view message) {
     ++socketGeneration;
     outputQueue.clear();
     lines.Clear();
+    caps.Reset();
+    candidates.clear();
+    lines.SetLimit(kMaxServerLine);
+    tlsPending = false;
+    if (tlsTimer) platform.timers.Stop(tlsTimer);
+    tlsTimer = {};
     SetStatusCaption("Status");
     if (hooks.connectionClosed) hooks.connectionClosed();
 
@@ -656,6 +753,7 @@ void ServerConnection::OnNickRefused() {
 }
 
 void ServerConnection::OnWelcome(std::string_view sender, std::string_view nick) {
+    caps.Registered();
     registering = false;
     nickPromptShown = false;
     if (!nick.empty()) (nickIndex == 1 ? settings.anick : settings.nick) = Cut(nick, kMaxHostName);

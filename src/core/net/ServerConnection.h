@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/Settings.h"
+#include "net/Capabilities.h"
 #include "net/LineAssembler.h"
 #include "zolv/platform/Ids.h"
 #include "zolv/platform/Net.h"
@@ -24,6 +25,8 @@ inline constexpr int kTimerConnect{124};  // connect now: a first attempt
 inline constexpr int kTimerRetry{125};    // retry a failed attempt
 inline constexpr std::chrono::milliseconds kRetryDelay{1500};
 inline constexpr std::size_t kReceiveBlock = 700;
+// A TLS handshake that has not finished by then is given up.
+inline constexpr std::chrono::seconds kTlsHandshakeTimeout{30};
 
 // How a line counts for the flood check: commands run from remote handlers
 // and CTCP replies count; typed commands and protocol replies never do.
@@ -193,6 +196,10 @@ public:
     const std::string& Nick() const;
     std::size_t QueuedLines() const { return outputQueue.size(); }
     std::optional<Endpoint> ServerLocalEndpoint() const;
+    // The capabilities the server enabled, and the SASL outcome.
+    const CapNegotiation& Capabilities() const { return caps; }
+    // The TLS session of the connection; not secured for a plain one.
+    TlsState Tls() const;
 
     // The SOCKS firewall hands over its socket once the firewall has
     // connected it, then forwards that socket's events.
@@ -210,7 +217,10 @@ private:
     void LocalHostUnresolved();
     void ResolveServerHost();
     void OpenServerSocket(const LookupResult* result);
+    void ConnectToNextCandidate();
     void OnServerSocketConnected(int error);
+    void OnSecured(int error);
+    void Register();
     void ReceiveFromServer();
     void OnFirstServerData();
     void AskForNick();
@@ -242,6 +252,7 @@ private:
     LookupId localLookupTask;
     LookupId serverLookupTask;
     std::optional<std::uint32_t> serverAddressNumeric;
+    std::vector<Endpoint> candidates;  // addresses still to try for this attempt
     bool serverFromGroup = false;
     std::string commandLineServer;
     LineAssembler lines;
@@ -253,6 +264,9 @@ private:
     FloodState flood;
     TimerId connectTimer;
     TimerId retryTimer;
+    TimerId tlsTimer;
+    bool tlsPending = false;
+    CapNegotiation caps;
     std::unique_ptr<DnsLookup> dns;
     // Bumped by every close, so a caller can tell the connection went away
     // under it (a line handler, a perform command).

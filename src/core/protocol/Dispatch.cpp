@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/Formats.h"
+#include "protocol/MessageTags.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -67,7 +68,7 @@ bool Dispatcher::Option(int vector, std::size_t position) const { return OptionO
 
 std::string Dispatcher::Stamp(std::string text) const {
     if (!TimestampOn()) return text;
-    return TimeStamp(platform.clock.ToLocal(platform.clock.Now())) + text;
+    return TimeStamp(platform.clock.ToLocal(lineTime ? *lineTime : platform.clock.Now())) + text;
 }
 
 void Dispatcher::Emit(WindowId window, std::string_view text, int colour, bool separators, PrintOptions options) {
@@ -187,7 +188,14 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
 
     out = Output{};
     out.window = windows.StatusWindow();
-    message.Parse(line);
+    // Handlers read the line without its tags; the time tag dates its output.
+    const TaggedLine tagged = SplitTags(line);
+    lineTime.reset();
+    if (!tagged.tags.empty()) {
+        if (auto time = TagValue(tagged.tags, "time")) lineTime = ParseServerTime(*time);
+    }
+    if (tagged.rest.empty()) return;
+    message.Parse(tagged.rest);
 
     const std::string_view first = message.Word(0);
     if (EqualsNoCase(first, "ERROR")) {
@@ -225,7 +233,10 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
     }
 
     if (NeedsTarget(command) && message.Word(2).empty()) return;
-    if (EqualsNoCase(command, "INVITE")) return OnInvite();
+    if (EqualsNoCase(command, "INVITE")) return IsOwnNick(message.Word(2), false) ? OnInvite() : OnInviteNotify();
+    if (EqualsNoCase(command, "AWAY")) return OnAway();
+    if (EqualsNoCase(command, "CHGHOST")) return OnChghost();
+    if (EqualsNoCase(command, "ACCOUNT")) return;
     if (EqualsNoCase(command, "JOIN")) return OnJoin();
     if (EqualsNoCase(command, "KICK")) return OnKick();
     if (EqualsNoCase(command, "KILL")) return OnKill();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,6 +202,10 @@ private:
     void OnPrivmsg();
     void OnQuit();
     void OnTopic();
+    // Replies that only servers with the matching capability send.
+    void OnAway();
+    void OnChghost();
+    void OnInviteNotify();
     void RememberSender(std::string_view nick);
 
     // Numerics.
@@ -228,6 +233,9 @@ private:
     NullNotifyList nullNotify;
 
     ServerMessage message;
+    // The time the server stamped the current line with (server-time), in
+    // seconds since 1970; none for a line without one.
+    std::optional<std::int64_t> lineTime;
     Output out;
     bool rawLogging = false;
     std::deque<AutoOp> autoOps;

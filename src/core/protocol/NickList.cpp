@@ -285,13 +285,22 @@ void AddNamesWords(NickList& list, std::string_view names) {
         if (end == std::string_view::npos) end = names.size();
         std::string_view word = names.substr(pos, end - pos);
         pos = end;
-        if (word[0] == '@') {
-            list.Set(word.substr(1), NickRank::Operator);
-        } else if (word[0] == '+') {
-            if (word.size() > 1) list.Set(word.substr(1), NickRank::Voiced);
-        } else {
-            list.Set(word, NickRank::Regular);
+        // A server with multi-prefix lists every prefix a member holds
+        // ("@+nick"): the highest one decides. Owners and admins rank as
+        // operators, half-operators as voiced.
+        NickRank rank = NickRank::Regular;
+        std::size_t marks = 0;
+        for (; marks < word.size(); ++marks) {
+            const char c = word[marks];
+            if (c == '@' || c == '~' || c == '&') {
+                rank = NickRank::Operator;
+            } else if (c == '+' || c == '%') {
+                if (rank != NickRank::Operator) rank = NickRank::Voiced;
+            } else {
+                break;
+            }
         }
+        if (marks < word.size()) list.Set(word.substr(marks), rank);
     }
 }
 

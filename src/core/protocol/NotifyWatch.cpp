@@ -3,7 +3,6 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -56,16 +55,19 @@ void NotifyWatch::LoadNotifyList() {
         entry.note = Cut(note, kMaxNick);
         entries.push_back(std::move(entry));
     }
-    // A nick listed twice keeps its last entry; the list is in name order.
-    // Sorting once keeps a long list from costing its square at start-up.
-    std::unordered_set<std::string> seen;
-    std::vector<NotifyEntry> kept;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (seen.insert(ToLowerAscii(it->nick)).second) kept.push_back(std::move(*it));
-    std::reverse(kept.begin(), kept.end());
-    std::stable_sort(kept.begin(), kept.end(),
+    // Sorted by nick; of entries for the same nick the last one read counts.
+    // One sort, not an insertion per entry: a long list loads in no time.
+    std::stable_sort(entries.begin(), entries.end(),
                      [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
-    entries = std::move(kept);
+    std::vector<NotifyEntry> unique;
+    unique.reserve(entries.size());
+    for (NotifyEntry& entry : entries) {
+        if (!unique.empty() && EqualsNoCase(unique.back().nick, entry.nick))
+            unique.back() = std::move(entry);
+        else
+            unique.push_back(std::move(entry));
+    }
+    entries = std::move(unique);
     Sync();
 }
 

@@ -21,6 +21,7 @@
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
+#include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
@@ -118,6 +119,7 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Dcc& DccSessions() { return dcc; }
     Logging& Logs() { return logging; }
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
@@ -180,6 +182,7 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireDcc();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
     // Runs a menu command from the loop, as a posted frame command does.
@@ -230,6 +233,7 @@ private:
     AliasList aliases;
     Popups popups;
     Messaging messaging;
+    Dcc dcc;
     SetupDialogModel setup;
     Logging logging;
     CommandTimers timers;

@@ -133,6 +133,11 @@ struct WindowPlacement {
     friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
+// The text of a [Windows] key, "x,width,y,height,state"; a missing or
+// unreadable number reads as 0, as a missing key reads as all zero.
+WindowPlacement ParseWindowPlacement(std::string_view text);
+std::string FormatWindowPlacement(const WindowPlacement& placement);
+
 // Where placements are kept between runs ([Windows] of the settings file).
 class PlacementStore {
 public:
@@ -295,6 +300,7 @@ public:
     void OnFrameActivated();          // the frame became the active window
     void OnFontChanged(WindowId id);  // the window's font (and metrics) changed
     void OnSystemColoursChanged();
+    void RedrawTextAreas();  // every window's text is drawn anew
 
     // Painting.
     const ColourTable& Colours() const { return colours; }

@@ -2,7 +2,10 @@
 #include "setup/ServerDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +57,45 @@ ServerDialog::ServerDialog(Mode mode, const ServerForm& initial, Apply apply, QW
     note->setObjectName("passwordNote");
     note->setWordWrap(true);
 
+    const ServerSecurity& security = initial.security;
+    auto* securityBox = new QGroupBox(tr("Security"), this);
+    tls = new QCheckBox(tr("Use &TLS (a '+' before the port does the same)"), securityBox);
+    tls->setObjectName("tls");
+    tls->setChecked(initial.tls);
+    caFile = NewEdit("caFile", 400, securityBox);
+    caFile->setText(Text(security.caFile));
+    caFile->setPlaceholderText(tr("the system's trusted certificates only"));
+    clientCert = NewEdit("clientCert", 400, securityBox);
+    clientCert->setText(Text(security.clientCertFile));
+    clientCert->setPlaceholderText(tr("PEM file with certificate and key"));
+    unverified = new QCheckBox(tr("Accept an &unverified certificate with this fingerprint:"), securityBox);
+    unverified->setObjectName("unverified");
+    unverified->setChecked(security.acceptUnverified);
+    fingerprint = NewEdit("fingerprint", 110, securityBox);
+    fingerprint->setText(Text(security.pinnedSha256));
+    fingerprint->setPlaceholderText(tr("SHA-256, AB:CD:..."));
+    sasl = new QComboBox(securityBox);
+    sasl->setObjectName("sasl");
+    sasl->addItem(tr("None"));
+    sasl->addItem(QStringLiteral("PLAIN"));
+    sasl->addItem(QStringLiteral("EXTERNAL"));
+    sasl->setCurrentIndex(static_cast<int>(security.sasl));
+    account = NewEdit("account", 100, securityBox);
+    account->setText(Text(security.account));
+    account->setPlaceholderText(tr("the nickname"));
+    capabilities = new QCheckBox(tr("IRCv3 &capabilities on a plain connection too"), securityBox);
+    capabilities->setObjectName("capabilities");
+    capabilities->setChecked(security.capabilities);
+    auto* securityForm = new QFormLayout(securityBox);
+    securityForm->addRow(tls);
+    securityForm->addRow(tr("CA &file:"), caFile);
+    securityForm->addRow(tr("Client c&ertificate:"), clientCert);
+    securityForm->addRow(unverified);
+    securityForm->addRow(tr("Pinned finger&print:"), fingerprint);
+    securityForm->addRow(tr("&SASL:"), sasl);
+    securityForm->addRow(tr("SASL &account:"), account);
+    securityForm->addRow(capabilities);
+
     auto* accept = new QPushButton(Text(mode == Mode::Add ? kTextAddButton : kTextEditButton), this);
     accept->setObjectName("accept");
     accept->setDefault(true);
@@ -74,13 +116,22 @@ ServerDialog::ServerDialog(Mode mode, const ServerForm& initial, Apply apply, QW
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    layout->addWidget(securityBox);
     layout->addLayout(buttons);
     description->setFocus();
 }
 
 ServerForm ServerDialog::Form() const {
-    return ServerForm{ToBytes(description->text()), ToBytes(host->text()), ToBytes(port->text()),
-                      ToBytes(group->text()), ToBytes(password->text())};
+    ServerForm form{ToBytes(description->text()), ToBytes(host->text()),     ToBytes(port->text()),
+                    ToBytes(group->text()),       ToBytes(password->text()), tls->isChecked()};
+    form.security.caFile = ToBytes(caFile->text());
+    form.security.clientCertFile = ToBytes(clientCert->text());
+    form.security.acceptUnverified = unverified->isChecked();
+    form.security.pinnedSha256 = ToBytes(fingerprint->text());
+    form.security.sasl = static_cast<SaslMechanism>(sasl->currentIndex());
+    form.security.account = ToBytes(account->text());
+    form.security.capabilities = capabilities->isChecked();
+    return form;
 }
 
 QLineEdit* ServerDialog::FieldEdit(ServerField field) const {
@@ -95,6 +146,8 @@ QLineEdit* ServerDialog::FieldEdit(ServerField field) const {
             return group;
         case ServerField::Password:
             return password;
+        case ServerField::Fingerprint:
+            return fingerprint;
     }
     return description;
 }

@@ -7,6 +7,8 @@
 
 #include "config/ServerList.h"
 
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -46,6 +48,15 @@ private:
     QLineEdit* port = nullptr;
     QLineEdit* group = nullptr;
     QLineEdit* password = nullptr;
+    // Security: TLS, trust, the client certificate, SASL.
+    QCheckBox* tls = nullptr;
+    QLineEdit* caFile = nullptr;
+    QLineEdit* clientCert = nullptr;
+    QCheckBox* unverified = nullptr;
+    QLineEdit* fingerprint = nullptr;
+    QComboBox* sasl = nullptr;
+    QLineEdit* account = nullptr;
+    QCheckBox* capabilities = nullptr;
 };
 
 }  // namespace zolv

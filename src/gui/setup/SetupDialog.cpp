@@ -136,8 +136,15 @@ QWidget* SetupDialog::BuildServersPage() {
     auto* list = new QHBoxLayout;
     list->addWidget(serverList, 1);
     list->addLayout(side);
+    serverSecurity = new QLabel(page);
+    serverSecurity->setObjectName("serverSecurity");
+    serverSecurity->setWordWrap(true);
+    serverSecurity->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* listAndSecurity = new QVBoxLayout;
+    listAndSecurity->addLayout(list, 1);
+    listAndSecurity->addWidget(serverSecurity);
     auto* box = new QGroupBox(tr("IRC &Servers"), page);
-    box->setLayout(list);
+    box->setLayout(listAndSecurity);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(identity);
     layout->addWidget(box, 1);
@@ -186,6 +193,7 @@ QWidget* SetupDialog::BuildOptionsPage() {
     retry = NewCheck("retry", QStringLiteral("Retry connection"), page);
     retries = NewSpin("retries", 1, page);
     timeout = NewSpin("timeout", 10, page);
+    showFormatCodes = NewCheck("showFormatCodes", tr("Show &bold, colours and other formatting in text"), page);
     connect(retry, &QCheckBox::toggled, this, &SetupDialog::UpdateDependentBoxes);
 
     auto* retryRow = new QHBoxLayout;
@@ -204,6 +212,7 @@ QWidget* SetupDialog::BuildOptionsPage() {
     layout->addWidget(moveToTop);
     layout->addLayout(retryRow);
     layout->addLayout(timeoutRow);
+    layout->addWidget(showFormatCodes);
     layout->addStretch();
     return page;
 }
@@ -260,6 +269,7 @@ void SetupDialog::ShowFields() {
     (f.quickAddress ? quickMethod : normalMethod)->setChecked(true);
     setupAtStart->setChecked(f.setupAtStart);
     moveToTop->setChecked(f.moveToTop);
+    showFormatCodes->setChecked(f.showFormatCodes);
     retry->setChecked(f.retry);
     retries->setValue(f.retries);
     timeout->setValue(f.timeout);
@@ -294,6 +304,7 @@ void SetupDialog::CollectFields() {
     f.quickAddress = quickMethod->isChecked();
     f.setupAtStart = setupAtStart->isChecked();
     f.moveToTop = moveToTop->isChecked();
+    f.showFormatCodes = showFormatCodes->isChecked();
     f.retry = retry->isChecked();
     f.retries = retries->value();
     f.timeout = timeout->value();
@@ -340,9 +351,11 @@ void SetupDialog::FillServerList(const std::vector<std::size_t>& select) {
 }
 
 void SetupDialog::UpdateServerButtons() {
-    const bool single = SetupDialogModel::CanEditOrDelete(SelectedServers());
+    const std::vector<std::size_t> selected = SelectedServers();
+    const bool single = SetupDialogModel::CanEditOrDelete(selected);
     editButton->setEnabled(single);
     deleteButton->setEnabled(single);
+    serverSecurity->setText(single ? FromBytes(model.SecuritySummary(selected.front())) : QString());
 }
 
 void SetupDialog::AddServer() {

@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -77,6 +78,7 @@ private:
     QListWidget* serverList = nullptr;
     QPushButton* editButton = nullptr;
     QPushButton* deleteButton = nullptr;
+    QLabel* serverSecurity = nullptr;
     // "Local Info"
     QLineEdit* localHost = nullptr;
     QLineEdit* localIp = nullptr;
@@ -87,6 +89,7 @@ private:
     // "Options"
     QCheckBox* setupAtStart = nullptr;
     QCheckBox* moveToTop = nullptr;
+    QCheckBox* showFormatCodes = nullptr;
     QCheckBox* retry = nullptr;
     QSpinBox* retries = nullptr;
     QSpinBox* timeout = nullptr;

@@ -24,6 +24,17 @@ const struct {
     {"JunkPort", "ASERVER:a:xyz", {"A", "a", 6667, "", ""}, false},
     {"MissingPort", "ASERVER:a", {"A", "a", 6667, "", ""}, false},
     {"Empty", "", {"", "", 6667, "", ""}, false},
+    {"Tls", "LiberaSERVER:irc.libera.chat:+6697GROUP:lb", {"Libera", "irc.libera.chat", 6697, "", "lb", true}, true},
+    {"TlsWithPassword", "ASERVER:a:+6697:pw", {"A", "a", 6697, "pw", "", true}, true},
+    {"TlsTyped", "irc.x:+6697", {"irc.x", "irc.x", 6697, "", "", true}, false},
+    {"TlsWithoutPort", "ASERVER:a:+", {"A", "a", 6667, "", "", true}, false},
+    {"V6InBrackets", "LoopSERVER:[::1]:6667", {"Loop", "::1", 6667, "", ""}, true},
+    {"V6TlsPassword", "LoopSERVER:[2001:db8::7]:+6697:pw", {"Loop", "2001:db8::7", 6697, "pw", "", true}, true},
+    {"V6Typed", "[::1]:7000", {"::1", "::1", 7000, "", ""}, false},
+    {"V6Bare", "2001:db8::1", {"2001:db8::1", "2001:db8::1", 6667, "", ""}, false},
+    {"V6BareFull", "2001:db8:0:0:0:0:0:1", {"2001:db8:0:0:0:0:0:1", "2001:db8:0:0:0:0:0:1", 6667, "", ""}, false},
+    // Hex-looking names with a port and a password stay what they were.
+    {"HexNamePortPassword", "cafe:6667:beef", {"cafe", "cafe", 6667, "beef", ""}, false},
 };
 
 TEST(ServerEntry, ParsesEachCase) {
@@ -122,6 +133,11 @@ TEST(ServerForm, ChecksEachCase) {
          "An entry with this description already exists!"},
         {"EditingItself", {"efnet", "irc.ef.net", "6669"}, 0, "efnetSERVER:irc.ef.net:6669", {}, ""},
         {"MarkerInDescription", {"xSERVER:y", "h"}, {}, "", ServerField::Description, ""},
+        {"TlsByPlus", {"Home", "irc.home", "+6697"}, {}, "HomeSERVER:irc.home:+6697", {}, ""},
+        {"TlsBySwitch", {"Home", "irc.home", "6697", "", "", true}, {}, "HomeSERVER:irc.home:+6697", {}, ""},
+        {"V6Host", {"Loop", "::1", "6667"}, {}, "LoopSERVER:[::1]:6667", {}, ""},
+        {"V6HostInBrackets", {"Loop", "[::1]", "6667"}, {}, "LoopSERVER:[::1]:6667", {}, ""},
+        {"HostWithPort", {"Home", "irc.home:6667"}, {}, "", ServerField::Host, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -76,6 +76,23 @@ TEST_F(SetupModelTest, CancelLeavesEverySettingAsItWas) {
     EXPECT_FALSE(model.Ok({}).save.Any());
 }
 
+// The formatting option lives in [Text], which is written only when it changed.
+TEST_F(SetupModelTest, FormattingOptionGoesToItsOwnKey) {
+    EXPECT_TRUE(model.fields.showFormatCodes);
+    model.fields.showFormatCodes = false;
+    const SetupOutcome out = model.Ok({});
+    EXPECT_TRUE(out.save.text);
+    EXPECT_FALSE(settings.showFormatCodes);
+    testing::TempDir dir;
+    const std::string ini = dir / "zolv.ini";
+    ConfigFile config(dir.path, ini);
+    EXPECT_TRUE(SaveSetupGroups(config, settings, out.save).empty());
+    EXPECT_NE(testing::ReadFile(ini).find("formatcodes=off"), std::string::npos);
+    model.Open();
+    EXPECT_FALSE(model.fields.showFormatCodes);
+    EXPECT_FALSE(model.Ok({}).save.text);
+}
+
 TEST_F(SetupModelTest, OkWritesEveryPageBack) {
     auto& f = model.fields;
     f.user = "Bob";
@@ -104,7 +121,7 @@ TEST_F(SetupModelTest, OkWritesEveryPageBack) {
     const SetupOutcome out = model.Ok({3});
     EXPECT_FALSE(model.IsOpen());
     EXPECT_FALSE(out.connect);
-    EXPECT_EQ(out.save, (SetupSaveGroups{true, true, true, true, true}));
+    EXPECT_EQ(out.save, (SetupSaveGroups{true, true, true, true, true, false}));
     EXPECT_TRUE(out.restartIdent);
     EXPECT_EQ(settings.user, "Bob");
     EXPECT_EQ(settings.email, "bob@x");
@@ -458,6 +475,88 @@ TEST(SetupModel, SavedGroupsReadBackAndKeepPasswordsOutOfTheFile) {
     EXPECT_EQ(loaded.options5[15], 4);
     EXPECT_EQ(loaded.servers.entries.Texts(), (std::vector<std::string>{"NetSERVER:irc.net:6667GROUP:g"}));
     EXPECT_EQ(loaded.servers.current.host, "irc.net");
+}
+
+}  // namespace
+}  // namespace zolv
+
+namespace zolv {
+namespace {
+
+TEST(SetupModelSecurity, ServerFormKeepsTheHostsSecurityAndTheFileReadsItBack) {
+    testing::TempDir dir;
+    const std::string ini = dir / "zolv.ini";
+    ConfigFile config(dir.path, ini);
+    Settings settings;
+    settings.user = "Dana";
+    settings.email = "dana@x";
+    settings.nick = "dana";
+    SetupDialogModel model(settings);
+    model.Open();
+
+    ServerForm form{"Libera", "irc.libera.chat", "6697", "", "", true};
+    form.security.clientCertFile = " /home/dana/libera.pem ";
+    form.security.acceptUnverified = true;
+    form.security.pinnedSha256 = std::string(32, 'a') + std::string(32, 'B');
+    form.security.sasl = SaslMechanism::External;
+    ASSERT_TRUE(model.AddServer(form).ok);
+    EXPECT_EQ(model.servers.entries[0].text, "LiberaSERVER:irc.libera.chat:+6697");
+    const std::string pin =
+        "AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:AA:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB:BB";
+    EXPECT_EQ(model.SecuritySummary(0),
+              "TLS, pinned fingerprint " + pin + ", client certificate /home/dana/libera.pem, SASL EXTERNAL");
+
+    // Editing shows them again; a plain entry elsewhere says so.
+    auto edit = model.EditForm(0);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->tls);
+    EXPECT_EQ(edit->security.pinnedSha256, pin);
+    EXPECT_EQ(edit->security.clientCertFile, "/home/dana/libera.pem");
+    ASSERT_TRUE(model.AddServer({"Old", "irc.old", "6667"}).ok);
+    EXPECT_EQ(model.SecuritySummary(1), "Plain connection");
+
+    ASSERT_TRUE(model.Connect({0}).ok);
+    EXPECT_TRUE(SaveSetupGroups(config, settings, model.LastOutcome().save).empty());
+    ConfigFile again(dir.path, ini);
+    Settings loaded;
+    LoadSettings(again, loaded);
+    const ServerSecurity read = SecurityFor(loaded.security, "IRC.LIBERA.CHAT");
+    EXPECT_EQ(read.pinnedSha256, pin);
+    EXPECT_TRUE(read.acceptUnverified);
+    EXPECT_EQ(read.sasl, SaslMechanism::External);
+    EXPECT_EQ(read.clientCertFile, "/home/dana/libera.pem");
+    EXPECT_TRUE(loaded.servers.current.tls);
+    EXPECT_TRUE(SecurityFor(loaded.security, "irc.old").Empty());
+}
+
+TEST(SetupModelSecurity, FingerprintChecks) {
+    Settings settings;
+    SetupDialogModel model(settings);
+    model.Open();
+    const struct {
+        const char* name;
+        bool unverified;
+        const char* pin;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"not hex", false, "zz", "The fingerprint must be the certificate's SHA-256 fingerprint: 32 bytes in hex."},
+        {"too short", true, "AB:CD", "The fingerprint must be the certificate's SHA-256 fingerprint: 32 bytes in hex."},
+        {"unverified without a pin", true, "",
+         "An unverified certificate is accepted only with its SHA-256 fingerprint pinned."},
+        {"pin alone", false, "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerForm form{c.name, "irc.pin", "+6697"};
+        form.security.acceptUnverified = c.unverified;
+        form.security.pinnedSha256 = c.pin;
+        const ServerFormCheck check = CheckServerForm(form, model.servers);
+        EXPECT_EQ(check.ok, std::string(c.message).empty());
+        EXPECT_EQ(check.message, c.message);
+        if (!check.ok) {
+            EXPECT_EQ(check.focus, ServerField::Fingerprint);
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Net.h: non-blocking IPv4 TCP sockets whose events arrive on the loop.
+// Net.h: non-blocking TCP sockets (IPv4, and IPv6 for connecting out), optionally under TLS, whose events arrive on the
+// loop.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "zolv/platform/Ids.h"
@@ -13,11 +16,14 @@
 namespace zolv {
 
 // An IPv4 address in host byte order with a port. DCC offers carry the
-// address as this very 32-bit number.
+// address as this very 32-bit number. The server connection may also go to
+// an IPv6 address: `v6` set, the address in `address6` (network order).
 struct Endpoint {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    friend constexpr bool operator==(Endpoint, Endpoint) = default;
+    bool v6 = false;
+    std::array<std::uint8_t, 16> address6{};
+    friend constexpr bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
 enum class NetEvent {
@@ -26,6 +32,7 @@ enum class NetEvent {
     Write,    // the socket takes data again after a Send that would block
     Close,    // the peer closed and every byte it sent has been received
     Accept,   // a listening socket has a connection waiting
+    Secured,  // a StartTls finished; error 0 means the session is up and trusted
 };
 
 // `error` is 0 or an errno value (ECONNREFUSED, ETIMEDOUT, ECONNRESET, ...).
@@ -42,6 +49,25 @@ struct IoResult {
     IoStatus status = IoStatus::Failed;
     std::size_t bytes = 0;
     int error = 0;
+};
+
+// What a TLS session on a connected socket is to check.
+struct TlsSetup {
+    std::string hostName;        // sent as SNI and checked against the certificate (a name or an IP literal)
+    std::string caFile;          // trusted besides the system's store; empty: the store only
+    std::string clientCertFile;  // PEM holding the certificate and its key; empty: none
+    // The certificate may fail verification when its SHA-256 fingerprint is
+    // `pinnedSha256`. A pin set without this must match a verified certificate too.
+    bool acceptUnverified = false;
+    std::string pinnedSha256;  // hex, with or without colons, any case
+};
+
+struct TlsState {
+    bool secured = false;
+    std::string failure;      // why the session did not come up ("certificate expired", ...)
+    std::string fingerprint;  // the server certificate's SHA-256, "AB:CD:..." (once it was seen)
+    std::string version;      // "TLSv1.3"
+    std::string cipher;
 };
 
 // Events for a socket go to the handler given when it was made, one at a
@@ -63,6 +89,11 @@ public:
     virtual IoResult Receive(SocketId socket, std::span<char> buffer) = 0;
     // Closes at once; events already queued for the socket are dropped.
     virtual void Close(SocketId socket) = 0;
+    // Starts TLS on a connected socket; exactly one Secured event follows
+    // (error 0, or EPROTO with the reason in Tls()). Until then Send and
+    // Receive would block; afterwards they carry the plain text.
+    virtual void StartTls(SocketId socket, TlsSetup setup) = 0;
+    virtual TlsState Tls(SocketId socket) const = 0;
     virtual std::optional<Endpoint> LocalEndpoint(SocketId socket) const = 0;
     virtual std::optional<Endpoint> PeerEndpoint(SocketId socket) const = 0;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zolv/platform/Ids.h"
+#include "zolv/platform/Net.h"
 
 namespace zolv {
 
@@ -17,6 +18,10 @@ struct LookupResult {
     LookupStatus status = LookupStatus::Failed;
     std::string hostName;                  // the official name (reverse look-ups: the answer)
     std::vector<std::uint32_t> addresses;  // IPv4, host byte order, in the resolver's order
+    // Forward look-ups: the IPv4 and IPv6 addresses together in the
+    // resolver's order (port 0). A name with IPv6 addresses only is Found
+    // with `addresses` empty.
+    std::vector<Endpoint> ordered;
 };
 
 using LookupHandler = std::function<void(const LookupResult& result)>;

@@ -10,6 +10,9 @@
 
 namespace zolv::qt {
 
+// A socket may carry TLS (StartTls): while its handshake runs the notifiers
+// drive the handshake, then Send and Receive move plain text through it.
+//
 // Each socket has a read and a write QSocketNotifier. A notifier never calls
 // the owner: it queues an event, and the event is delivered from the loop
 // after checking that the socket still exists, so closing a socket drops its
@@ -37,6 +40,8 @@ public:
     void Close(SocketId socket) override;
     std::optional<Endpoint> LocalEndpoint(SocketId socket) const override;
     std::optional<Endpoint> PeerEndpoint(SocketId socket) const override;
+    void StartTls(SocketId socket, TlsSetup setup) override;
+    TlsState Tls(SocketId socket) const override;
 
     std::size_t OpenSockets() const { return sockets.Size(); }
 
@@ -50,6 +55,7 @@ private:
     void Writable(std::uint64_t handle);
     void ArmRead(Socket& socket, bool on);
     void ArmWrite(Socket& socket, bool on);
+    void StepHandshake(std::uint64_t handle, Socket& socket);
 
     std::unique_ptr<QObject> context;
     SlotMap<Socket> sockets;

@@ -110,6 +110,18 @@ public:
     void Drain();
     bool WriteBlocked() const { return writeWanted; }
 
+    // TLS stand-in: no records, only the states. While the handshake runs
+    // Send and Receive would block; the test ends it either way.
+    enum class Tls { None, Handshaking, Secured, Failed };
+    Tls TlsPhase() const { return tlsPhase; }
+    const TlsSetup& TlsAsked() const { return tlsSetup; }
+    // Ends the handshake with Secured, error 0; false when none runs.
+    bool CompleteTls(std::string fingerprint = std::string(kFakeFingerprint));
+    // Ends it with Secured, EPROTO, and `reason` as the failure.
+    bool FailTls(std::string reason, std::string fingerprint = std::string(kFakeFingerprint));
+    static constexpr std::string_view kFakeFingerprint =
+        "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+
     // Everything the client sent, in order.
     const std::string& Sent() const { return sent; }
     // The complete lines sent (LF ends a line, a CR before it is dropped);
@@ -148,6 +160,15 @@ private:
     bool acceptQueued = false;
     std::deque<FakePeer*> waiting;
     FakePeer* listener = nullptr;  // incoming connections: where they wait
+    Tls tlsPhase = Tls::None;
+    TlsSetup tlsSetup;
+    TlsState tlsState;
+};
+
+// How the far end answers a StartTls.
+enum class TlsAnswer {
+    Wait,    // the test calls CompleteTls or FailTls
+    Accept,  // the handshake completes at once with the fake fingerprint
 };
 
 class FakeNet final : public Net {
@@ -164,6 +185,9 @@ public:
     void Close(SocketId socket) override;
     std::optional<Endpoint> LocalEndpoint(SocketId socket) const override;
     std::optional<Endpoint> PeerEndpoint(SocketId socket) const override;
+    void StartTls(SocketId socket, TlsSetup setup) override;
+    TlsState Tls(SocketId socket) const override;
+    void SetTlsAnswer(TlsAnswer answer) { tlsAnswer = answer; }
 
     // Scripting connects: an answer for one address and port, and for the rest.
     void Answer(Endpoint remote, ConnectAnswer answer) { answers[Key(remote)] = answer; }
@@ -211,6 +235,7 @@ private:
     std::map<std::uint64_t, ConnectAnswer> answers;
     std::map<std::uint16_t, int> listenFailures;
     ConnectAnswer defaultAnswer = ConnectAnswer::Wait;
+    TlsAnswer tlsAnswer = TlsAnswer::Accept;
     std::function<void(FakePeer&)> connectHook;
     std::uint32_t localAddress = kLoopback;
     std::uint16_t nextPort = 40000;

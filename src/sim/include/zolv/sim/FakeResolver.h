@@ -39,6 +39,8 @@ public:
     // Names compare ignoring ASCII case. A name with no script is not found,
     // except a dotted IPv4 address, which is found as itself.
     void AddHost(std::string_view name, std::vector<std::uint32_t> addresses, std::int64_t delayMs = 0);
+    // Both families in the order given (IPv6 ones have `v6` set).
+    void AddHostOrdered(std::string_view name, std::vector<Endpoint> ordered, std::int64_t delayMs = 0);
     void AnswerName(std::string_view name, ScriptedLookup answer);
     void NotFound(std::string_view name, std::int64_t delayMs = 0);
     void FailName(std::string_view name, std::int64_t delayMs = 0);
