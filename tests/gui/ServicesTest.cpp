@@ -1,8 +1,12 @@
 // ServicesTest.cpp: Qt dialogs, clipboard, sound and help.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -70,6 +74,48 @@ private slots:
         QVERIFY(dialogs.Open("about", nullptr) != id);  // ids are never handed out twice
     }
 
+    // A form hands back what was typed into its fields and the button pressed.
+    void formsAnswerWithTheirFields() {
+        QtDialogs dialogs;
+        Form form;
+        form.title = "DCC Get";
+        form.text = "bob wants to send you:\nFile: a.txt";
+        form.fields = {
+            FormField{.name = "path", .label = "Save as", .value = "/tmp/a.txt", .kind = FormField::Kind::SaveFile},
+            FormField{.name = "minimize", .label = "Minimize", .value = "0", .kind = FormField::Kind::Check},
+            FormField{.name = "nick",
+                      .label = "Nick",
+                      .value = "bob",
+                      .kind = FormField::Kind::Choice,
+                      .choices = {"bob", "carol"}}};
+        form.buttons = {"Get", "Cancel"};
+        std::optional<FormAnswer> answer;
+        const DialogId id = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        QDialog* dialog = dialogs.Find(id);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QString("DCC Get"));
+        dialog->findChild<QLineEdit*>()->setText("/tmp/b.txt");
+        dialog->findChild<QCheckBox*>()->setChecked(true);
+        dialog->findChild<QComboBox*>()->setCurrentText("carol");
+        QPushButton* get = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Get") get = button;
+        QVERIFY(get);
+        get->click();
+        QVERIFY(answer);
+        QCOMPARE(answer->button, 0);
+        QCOMPARE(answer->Value("path"), std::string("/tmp/b.txt"));
+        QCOMPARE(answer->Value("minimize"), std::string("1"));
+        QCOMPARE(answer->Value("nick"), std::string("carol"));
+
+        // Closed by its owner: no button.
+        answer.reset();
+        const DialogId other = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        dialogs.Close(other);
+        QVERIFY(answer);
+        QCOMPARE(answer->button, -1);
+    }
+
     void clipboardUsesLineFeeds() {
         QtClipboard clipboard;
         clipboard.SetText("one\ntwo \xc3\xa9");
@@ -131,7 +177,7 @@ private slots:
         QVERIFY(help.ShowFile(page));
         QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));
         QVERIFY(!help.ShowFile(page + ".gone"));
-        QVERIFY(!help.ShowFile(dir.path().toStdString()));  // a folder is no page
+        QVERIFY(!help.ShowFile(dir.path().toStdString()));                       // a folder is no page
         QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));  // the page stays
     }
 };

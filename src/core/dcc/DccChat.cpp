@@ -260,6 +260,8 @@ void Dcc::ChatEvent(std::uint64_t id, NetEvent event, int error) {
         case NetEvent::Close:
             ChatPartnerClosed(*chat);
             return;
+        case NetEvent::Secured:  // DCC runs in the clear
+            return;
     }
 }
 

@@ -266,6 +266,7 @@ void Dcc::GetEvent(std::uint64_t id, NetEvent event, int error) {
             if (get->state == TransferState::Running) GetEnd(*get);
             return;
         case NetEvent::Accept:
+        case NetEvent::Secured:  // DCC runs in the clear
             return;
     }
 }

@@ -160,6 +160,8 @@ void Dcc::SendEvent(std::uint64_t id, NetEvent event, int error) {
         case NetEvent::Connect:
             if (send->state == TransferState::Running) SendEnd(*send);
             return;
+        case NetEvent::Secured:  // DCC runs in the clear
+            return;
     }
 }
 

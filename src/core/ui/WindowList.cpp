@@ -288,8 +288,16 @@ const WindowRecord* WindowList::FindWindowRecord(WindowId id) const {
 void WindowList::SetActiveWindow(WindowId id) {
     if (!FindWindowRecord(id)) return;
     activeWindow = id;
-    std::erase(activationOrder, id);
-    activationOrder.push_back(id);
+    ForgetActivation(id);
+    activationStamps[id] = ++lastActivation;
+    activationOrder.emplace(lastActivation, id);
+}
+
+void WindowList::ForgetActivation(WindowId id) {
+    const auto stamp = activationStamps.find(id);
+    if (stamp == activationStamps.end()) return;
+    activationOrder.erase(stamp->second);
+    activationStamps.erase(stamp);
 }
 
 void WindowList::OnActivated(WindowId id) {
@@ -618,7 +626,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
     FreeRecord(id);
     platform.ui.DestroyChild(id);
     if (wasActive) {
-        activeWindow = activationOrder.empty() ? WindowId{} : activationOrder.back();
+        activeWindow = activationOrder.empty() ? WindowId{} : activationOrder.rbegin()->second;
         if (WindowRecord* next = FindWindowRecord(activeWindow); next && FrameActive()) {
             platform.ui.Activate(next->id);
             if (HasInputLine(next->kind)) platform.ui.FocusInput(next->id);
@@ -629,7 +637,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
 
 void WindowList::FreeRecord(WindowId id) {
     if (selection.window == id) selection = Selection{};
-    std::erase(activationOrder, id);
+    ForgetActivation(id);
     if (WindowRecord* window = FindWindowRecord(id)) UnindexName(*window);
     byId.erase(id);
     if (statusWindow == id) statusWindow = {};

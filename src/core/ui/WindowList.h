@@ -341,6 +341,7 @@ public:
 
 private:
     void IndexName(WindowRecord& window);
+    void ForgetActivation(WindowId id);
     void UnindexName(WindowRecord& window);
 
     struct Selection {
@@ -380,7 +381,11 @@ private:
     // Every open record under its name ignoring case, oldest first: many
     // senders mean many query windows, and each line looks one up.
     std::unordered_map<std::string, std::vector<WindowRecord*>, HashNoCase, EqualNoCase> byName;
-    std::vector<WindowId> activationOrder;  // most recently active last
+    // Most recently active last, by a stamp of each activation: many windows
+    // open, and each opening activates one.
+    std::map<std::uint64_t, WindowId> activationOrder;
+    std::unordered_map<WindowId, std::uint64_t> activationStamps;
+    std::uint64_t lastActivation = 0;
     std::uint64_t lastId = 0;
     WindowId statusWindow;
     WindowId activeWindow;
