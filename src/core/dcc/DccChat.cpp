@@ -216,8 +216,6 @@ void Dcc::ChatEvent(std::uint64_t id, NetEvent event, int error) {
     Chat* chat = FindChat(id);
     if (!chat) return;
     switch (event) {
-        case NetEvent::Secured:  // no DCC session starts TLS
-            return;
         case NetEvent::Connect:
             if (error != 0) {
                 // A failed connect leaves the session connecting, without a word.

@@ -247,8 +247,6 @@ void Dcc::GetEvent(std::uint64_t id, NetEvent event, int error) {
     Get* get = FindGet(id);
     if (!get) return;
     switch (event) {
-        case NetEvent::Secured:  // no DCC session starts TLS
-            return;
         case NetEvent::Connect:
             if (error == 0) {
                 GetConnected(*get);

@@ -145,8 +145,6 @@ void Dcc::SendEvent(std::uint64_t id, NetEvent event, int error) {
     SendSession* send = FindSend(id);
     if (!send) return;
     switch (event) {
-        case NetEvent::Secured:  // no DCC session starts TLS
-            return;
         case NetEvent::Accept:
             if (send->state == TransferState::Offered && error == 0) SendAccepted(*send);
             return;
