@@ -11,6 +11,7 @@
 #include "QtServices.h"
 #include "QtUi.h"
 #include "dialogs/UserInfoDialog.h"
+#include "TimerDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
             core->GetSettings().finger.Texts(),
             [&core](const std::string& target) { core->Finger().DialogAccepted(target); },
             [&core] { core->Finger().ClearHistory(); }, parent);
+    });
+    dialogs.Register("timer", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::TimerDialog(
+            core->TimerDialog(), [&core] { core->TimerDialogAccepted(); }, parent);
     });
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/RemoteFiles.h"
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
@@ -329,6 +330,9 @@ public:
     void SetChannelsListMatch(std::string_view match) override {
         core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
     }
+    void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) override {
+        core.lookups.Queue(nick, std::move(action));
+    }
 
     // UtilityHost (CloseWindow is shared with ProtocolWindows).
     void PrintPlain(WindowId window, std::string_view text, int colour) override {
@@ -435,7 +439,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
       play(*adapters, interpreter, platform.timers, config),
-      scriptFiles(*adapters, settings, config) {
+      scriptFiles(*adapters, settings, config),
+      timerDialog(settings, timers) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -451,6 +456,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     RegisterPlayCommand(interpreter, play);
     SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
     RegisterScriptFileCommands(interpreter, scriptFiles);
+    SetRemoteFileHandlers(scriptFiles, remote);
+    RegisterFlushCommand(interpreter, remote, [this](std::string_view nick) {
+        for (const auto& [window, state] : channels)
+            if (state->nicks.Contains(nick)) return true;
+        return false;
+    });
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
@@ -466,10 +477,6 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
@@ -901,6 +908,7 @@ void Zolv::OnSecondTick() {
     // deliver this tick; running the countdowns again would fire them twice.
     if (inTick) return;
     inTick = true;
+    baseFilesCheckedInTick = false;
 
     connection.OnSecondTick();
     for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
@@ -1113,6 +1121,10 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdRemote:
             dialog("remote");
             return;
+        case kCmdTimer:
+            timerDialog.Open();
+            dialog("timer");
+            return;
         case kCmdHelpContents:
             platform.help.ShowContents();
             return;
@@ -1201,6 +1213,9 @@ void Zolv::RunWindowCommand(WindowId id, int command) {
 }
 
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
+    // The timers of one tick may run a thousand commands: the directory is
+    // looked at once for all of them.
+    if (inTick && baseFiles.read && std::exchange(baseFilesCheckedInTick, true)) return baseFiles.files;
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
     if (ec) {
@@ -1298,6 +1313,11 @@ void Zolv::SetupAccepted() {
     connection.RequestDisconnect();
     connection.UseServerGroup(settings.servers.rotation.size() > 1);
     connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
+}
+
+void Zolv::TimerDialogAccepted() {
+    timerDialog.Accept();
+    if (auto saved = SaveOptions(config, settings); !saved) PrintProblems({saved.error()});
 }
 
 void Zolv::SaveEverything() {

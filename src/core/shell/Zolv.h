@@ -24,6 +24,7 @@
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/UserInfoModel.h"
+#include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
@@ -149,6 +150,9 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    // The Timer dialog's model, and its OK.
+    TimerDialogModel& TimerDialog() { return timerDialog; }
+    void TimerDialogAccepted();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
@@ -261,6 +265,7 @@ private:
     UtilityCommands utilityCommands;
     PlayQueue play;
     ScriptFiles scriptFiles;
+    TimerDialogModel timerDialog;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -284,6 +289,7 @@ private:
         std::map<std::string, std::string, LessNoCase> files;  // name -> full path
     };
     mutable DirectoryListing baseFiles;
+    mutable bool baseFilesCheckedInTick = false;
 
     TimerId tickTimer;
     bool inTick = false;
