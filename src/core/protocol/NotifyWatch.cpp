@@ -3,6 +3,7 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -53,13 +54,22 @@ void NotifyWatch::LoadNotifyList() {
         entry.whoisOnArrival = text[0] == '+';
         entry.nick = Cut(WithoutPlus(text), kMaxNick);
         entry.note = Cut(note, kMaxNick);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const NotifyEntry& e) { return EqualsNoCase(e.nick, entry.nick); }),
-                      entries.end());
-        auto at = std::find_if(entries.begin(), entries.end(),
-                               [&](const NotifyEntry& e) { return CompareNoCase(e.nick, entry.nick) > 0; });
-        entries.insert(at, std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    // Sorted by nick, a later entry for the same nick replacing an earlier
+    // one: one sort, as a list of many thousands must load at once.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
+    std::vector<NotifyEntry> kept;
+    kept.reserve(entries.size());
+    for (NotifyEntry& entry : entries) {
+        if (!kept.empty() && EqualsNoCase(kept.back().nick, entry.nick)) {
+            kept.back() = std::move(entry);
+        } else {
+            kept.push_back(std::move(entry));
+        }
+    }
+    entries = std::move(kept);
     Sync();
 }
 
