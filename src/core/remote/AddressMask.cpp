@@ -78,7 +78,7 @@ bool MaskMatch(std::string_view a, std::string_view b) {
         }
         below.swap(row);
         char suffix = 0;
-        belowSuffix[b.size()] = 0;
+        belowSuffix.back() = 0;  // column b.size(), past the last character
         for (std::size_t j = b.size(); j-- > 0;) {
             suffix = suffix || below[j];
             belowSuffix[j] = suffix;
