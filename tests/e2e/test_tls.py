@@ -115,7 +115,8 @@ class Tls(unittest.TestCase):
         pin = self.certs.fingerprint(self.certs.self_signed[0])
         zolv = self.run_zolv("127.0.0.1", listener.getsockname()[1], security("127.0.0.1", unverified="1", pin=pin))
         zolv.expect(r"^\[Status Window\] \*\*\* TLS connection established")
-        zolv.expect(r"^\[Status Window\] \*\*\* Disconnected$")
+        # The reset meets either a read or the registration's writes.
+        zolv.expect(r"^\[Status Window\] \*\*\* (Disconnected|Unable to send query to IRC server)$")
         zolv.type("/join #after")
         zolv.expect(r"^\[Status Window\] \*\*\* Not connected to server$")
         self.assertIsNone(zolv.proc.poll())
