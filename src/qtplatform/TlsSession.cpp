@@ -173,6 +173,8 @@ struct TlsSession::Handles {
     std::unique_ptr<SSL, SslFree> ssl;
 };
 
+void WarmTrustStore() { DefaultStore(); }
+
 TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique<Handles>()), setup(given) {
     ERR_clear_error();
     handles->context.reset(SSL_CTX_new(TLS_client_method()));
@@ -185,8 +187,20 @@ TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique
     if (setup.caFile.empty()) {
         if (X509_STORE* store = DefaultStore()) SSL_CTX_set1_cert_store(context, store);
     } else {
+        // The shared store's certificates (parsed once), its folder, and the file.
         X509_STORE* store = SSL_CTX_get_cert_store(context);
-        AddDefaultTrust(store);
+        if (X509_STORE* shared = DefaultStore()) {
+            STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(shared);
+            for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+                if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+                    X509_STORE_add_cert(store, cert);
+            }
+        }
+        const char* dirEnv = std::getenv(X509_get_default_cert_dir_env());
+        if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir())) {
+            X509_LOOKUP_add_dir(lookup, dirEnv && *dirEnv ? dirEnv : X509_get_default_cert_dir(), X509_FILETYPE_PEM);
+        }
+        ERR_clear_error();
         if (X509_STORE_load_file(store, setup.caFile.c_str()) != 1) {
             ERR_clear_error();
             state.failure = "cannot read the CA file " + setup.caFile;
