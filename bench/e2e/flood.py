@@ -17,7 +17,7 @@ arrives on #flood does the flood begin, so the channel window is the active
 window, in front, with its input line focused, without any click.
 
 A Zolv program is started with its own settings file, -s pointing here and
-(with --gui) -j #flood; the program given to --compare (HexChat) with its own
+(with --gui) -j#flood; the program given to --compare (HexChat) with its own
 configuration folder and an irc:// address. With --compare the runs
 alternate between the two programs and both rates are printed, with the
 medians. --shots DIR keeps a picture of the screen after each GUI flood.
@@ -111,9 +111,10 @@ def serve(listener, lines, result, joined, wait_join, wait_ready, context=None):
         payload = b"".join(
             b":op!op@flood.test PRIVMSG #flood :line %d of the flood with some ordinary chat text\r\n" % i
             for i in range(lines))
+        # The timeout bounds all of sendall: a slow client needs minutes.
+        conn.settimeout(900)
         start = time.perf_counter()
         conn.sendall(payload + b"PING :flood-done\r\n")
-        conn.settimeout(600)
         while True:
             line = next_line("before answering the PING")
             if b"PONG" in line.upper() and b"flood-done" in line:
@@ -216,7 +217,7 @@ def command_for(program, home, port, gui, security=""):
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
                 "[Options]\noptions3=0,0\n" + security)
     command = program + ["-i", ini, "-s", f"{LOOPBACK}:+{port}" if security else f"{LOOPBACK}:{port}"]
-    return command + ["-j", CHANNEL] if gui else command
+    return command + [f"-j{CHANNEL}"] if gui else command
 
 
 def run_once(program, args, display, shot_path):
@@ -287,14 +288,18 @@ def main():
     if args.offscreen:
         args.gui = False  # no display: the GUI's window is not checked
     programs = [program] + ([args.compare.split()] if args.compare else [])
+    names = [os.path.basename(p[0]) for p in programs]
+    if len(set(names)) < len(names):
+        names = [p[0] for p in programs]  # two builds of one program
     rates = {i: [] for i in range(len(programs))}
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     for run in range(args.runs):
         for i, prog in enumerate(programs):
             display = Display(args.size) if args.gui else None
-            name = os.path.basename(prog[0])
-            shot = os.path.join(args.shots, f"{name}-{args.lines}-{run + 1}.png") if args.shots else None
+            name = names[i]
+            shot = (os.path.join(args.shots, f"{i + 1}-{os.path.basename(prog[0])}-{args.lines}-{run + 1}.png")
+                    if args.shots else None)
             try:
                 rate, ready = run_once(prog, args, display, shot)
             except RuntimeError as error:
@@ -308,11 +313,10 @@ def main():
             if ready is not None:
                 print(f"{name} run {run + 1}: connect to ready: {ready * 1000:.1f} ms", flush=True)
     medians = [statistics.median(rates[i]) for i in range(len(programs))]
-    for i, prog in enumerate(programs):
-        print(f"{os.path.basename(prog[0])}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
+    for i in range(len(programs)):
+        print(f"{names[i]}: median {medians[i]:,.0f} lines/s over {len(rates[i])} run(s)")
     if len(programs) > 1:
-        print(f"ratio {os.path.basename(programs[0][0])} / {os.path.basename(programs[1][0])}: "
-              f"{medians[0] / medians[1]:.2f}")
+        print(f"ratio {names[0]} / {names[1]}: {medians[0] / medians[1]:.2f}")
     return 0
 
 

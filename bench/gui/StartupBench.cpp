@@ -97,7 +97,6 @@ static void BM_StartUpToShownFrame(benchmark::State& state) {
         WriteSettings(base, ini);
         state.ResumeTiming();
         auto program = std::make_unique<Program>(base);
-        program->ui.ShowFrame(Placement{});
         program->core->Start();
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -117,7 +116,6 @@ static void BM_ShutDownSave(benchmark::State& state) {
         state.PauseTiming();
         WriteSettings(base, ini);
         auto program = std::make_unique<Program>(base);
-        program->ui.ShowFrame(Placement{});
         program->core->Start();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 // CoreBench.cpp: the whole core on the simulated platform: a channel flood
-// through line assembly, dispatch and PrintLine; a NAMES burst; typed lines
+// through line assembly, dispatch and PrintLine; a NAMES burst; private
+// messages from many distinct senders; typed lines
 // said into a channel; start-up and shut-down over a large settings file.
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,27 @@ static void BM_NamesBurst(benchmark::State& state) {
     state.SetComplexityN(nicks);
 }
 BENCHMARK(BM_NamesBurst)->RangeMultiplier(4)->Range(1 << 12, 1 << 17)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Private messages from as many distinct nicks: a query window each, and
+// every line looks its window up by name.
+static void BM_DistinctSenders(benchmark::State& state) {
+    const int senders = int(state.range(0));
+    std::string burst;
+    for (int i = 0; i < senders; ++i)
+        burst += ":s" + std::to_string(i) + "!u@h PRIVMSG bench :hello from a sender of my own\r\n";
+    std::size_t windows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench b;
+        b.Register();
+        state.ResumeTiming();
+        b.Push(burst);
+        windows = b.core->Windows().size();
+    }
+    if (windows < std::size_t(senders)) state.SkipWithError("a sender got no query window");
+    state.SetComplexityN(senders);
+}
+BENCHMARK(BM_DistinctSenders)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
 
 static void BM_TypedLinesSaidIntoAChannel(benchmark::State& state) {
     Bench b;

@@ -21,6 +21,7 @@ public:
     bool CreateChild(WindowId, const ChildSpec&) override { return true; }
     void DestroyChild(WindowId) override {}
     void SetTitle(WindowId, std::string_view) override {}
+    void RenameChild(WindowId, std::string_view) override {}
     void SetShowState(WindowId, ShowState) override {}
     void Activate(WindowId) override {}
     ShowState GetShowState(WindowId) const override { return ShowState::Normal; }

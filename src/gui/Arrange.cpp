@@ -29,6 +29,23 @@ std::vector<QRect> TileHorizontally(int count, QRect area, int minimumHeight) {
     return rects;
 }
 
+std::vector<QRect> CascadeRects(int count, QRect area, int step, QSize minimum) {
+    std::vector<QRect> rects;
+    if (count <= 0 || area.width() <= 0 || area.height() <= 0) return rects;
+    step = std::max(1, step);
+    const int minWidth = std::min(area.width(), std::max(minimum.width(), area.width() / 2));
+    const int minHeight = std::min(area.height(), std::max(minimum.height(), area.height() / 2));
+    const int width = std::max(minWidth, area.width() - (count - 1) * step);
+    const int height = std::max(minHeight, area.height() - (count - 1) * step);
+    const int slotCount = 1 + std::min((area.width() - width) / step, (area.height() - height) / step);
+    rects.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % slotCount) * step;
+        rects.emplace_back(area.left() + offset, area.top() + offset, width, height);
+    }
+    return rects;
+}
+
 std::vector<QPoint> IconPositions(const std::vector<QSize>& sizes, QRect area) {
     std::vector<QPoint> points;
     points.reserve(sizes.size());

@@ -13,6 +13,12 @@ namespace zolv {
 // the last column take up what the others leave.
 std::vector<QRect> TileHorizontally(int count, QRect area, int minimumHeight);
 
+// The usual MDI cascade: each window `step` below and right of the one
+// before, so that every title bar shows, all of one size: as large as lets
+// the last one end inside `area`, but never smaller than `minimum` or half the
+// area. When that leaves too few slots the cascade starts at the top left again.
+std::vector<QRect> CascadeRects(int count, QRect area, int step, QSize minimum);
+
 // Minimised windows in rows along the bottom of `area`, left to right, a new
 // row above when one is full.
 std::vector<QPoint> IconPositions(const std::vector<QSize>& sizes, QRect area);

@@ -69,6 +69,9 @@ ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QW
         scrollBar = new QScrollBar(Qt::Vertical, this);
         scrollBar->setRange(0, 0);
         scrollBar->setSingleStep(1);
+        // The bar paints all of its area: the window behind it, frame and
+        // title, need no repaint when it moves.
+        scrollBar->setAttribute(Qt::WA_OpaquePaintEvent);
         scrollBar->setFocusPolicy(Qt::NoFocus);
         connect(scrollBar, &QScrollBar::actionTriggered, this, &ChildView::OnScrollAction);
     }
@@ -107,6 +110,11 @@ ChildView::ChildView(WindowId id, const ChildSpec& childSpec, CoreLink& link, QW
 }
 
 ChildView::~ChildView() = default;
+
+void ChildView::SetName(std::string_view newName) {
+    name = std::string(newName);
+    setObjectName(FromBytes(name));
+}
 
 int ChildView::InputHeight() const {
     if (multiInput) {

@@ -29,6 +29,7 @@ public:
     WindowId Id() const { return id; }
     WindowKind Kind() const { return kind; }
     const std::string& Name() const { return name; }
+    void SetName(std::string_view newName);
     bool OnDesktop() const { return onDesktop; }
 
     TextView* Text() const { return text; }

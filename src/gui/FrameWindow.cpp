@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "Arrange.h"
@@ -202,7 +203,31 @@ void FrameWindow::Tile() {
     }
 }
 
-void FrameWindow::Cascade() { area->cascadeSubWindows(); }
+void FrameWindow::Cascade() {
+    std::vector<QMdiSubWindow*> normal;
+    QSize minimum(0, 0);
+    int iconRow = 0;
+    int step =
+        style()->pixelMetric(QStyle::PM_TitleBarHeight) + style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    // Bottom first: the active child stays on top, at the last slot.
+    for (QMdiSubWindow* child : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (child->isMinimized()) iconRow = std::max(iconRow, child->height());
+        if (child->isMinimized() || !child->isVisible()) continue;
+        if (child->isMaximized()) child->showNormal();
+        normal.push_back(child);
+        minimum = minimum.expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
+        // Each step shows the whole title bar of the window behind.
+        if (const QWidget* content = child->widget()) step = std::max(step, content->geometry().top());
+    }
+    QRect space = area->viewport()->rect();
+    // As with tiling, the icons keep their row along the bottom.
+    space.setHeight(std::max(1, space.height() - iconRow));
+    const std::vector<QRect> rects = CascadeRects(int(normal.size()), space, step, minimum);
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+        normal[i]->setGeometry(rects[i]);
+        normal[i]->raise();
+    }
+}
 
 void FrameWindow::ArrangeIcons() {
     std::vector<QMdiSubWindow*> icons;
@@ -221,6 +246,23 @@ void FrameWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         link.SystemColoursChanged();
     QMainWindow::changeEvent(event);
+}
+
+void FrameWindow::NoteNormalPlacement() { normal = geometry(); }
+
+void FrameWindow::TrackNormalPlacement() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    normal = geometry();
+}
+
+void FrameWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    TrackNormalPlacement();
+}
+
+void FrameWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    TrackNormalPlacement();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {

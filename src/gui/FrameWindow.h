@@ -39,6 +39,12 @@ public:
     void Cascade();
     void ArrangeIcons();
 
+    // The frame's geometry when neither maximised nor minimised (its inside,
+    // as setGeometry() takes it: the part a window manager never changes).
+    QRect NormalPlacement() const { return normal; }
+    // Takes the present position and size as the normal ones (before showing).
+    void NoteNormalPlacement();
+
     // Lets the frame close without asking the core (after its shut-down).
     void AllowClose() { closeAllowed = true; }
 
@@ -52,8 +58,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void TrackNormalPlacement();
+
     void BuildMenus();
     void RebuildWindowList();
     void RebuildHelpAdditions();
@@ -66,6 +76,7 @@ private:
     std::vector<QAction*> windowListActions;
     std::vector<QAction*> helpAdditions;
     bool closeAllowed = false;
+    QRect normal;
 };
 
 }  // namespace zolv

@@ -74,6 +74,11 @@ void ChildSubWindow::resizeEvent(QResizeEvent* event) {
     ui.HostMoved(id);
 }
 
+void ChildSubWindow::paintEvent(QPaintEvent* event) {
+    QMdiSubWindow::paintEvent(event);
+    if (isMinimized()) ui.PaintMinimisedMark(id, *this);
+}
+
 DesktopWindow::DesktopWindow(QtUi& ui, WindowId id, QWidget* content) : QWidget(nullptr, Qt::Window), ui(ui), id(id) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,10 +2,16 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -126,6 +132,93 @@ DialogId QtDialogs::Open(std::string_view name, std::function<void(bool accepted
         // Forget the id first: the callback may open the dialog again.
         open.erase(id);
         if (closed) closed(result == QDialog::Accepted);
+    });
+    dialog->open();
+    return id;
+}
+
+DialogId QtDialogs::OpenForm(const Form& form, std::function<void(const FormAnswer&)> answered) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(FromBytes(form.title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    if (!form.text.empty()) layout->addWidget(new QLabel(BoxText(form.text), dialog));
+    auto* fields = new QFormLayout;
+    layout->addLayout(fields);
+    // How each field's value is read back when a button is pressed.
+    std::vector<std::function<std::string()>> readers;
+    for (const FormField& field : form.fields) {
+        const QString label = FromBytes(field.label.empty() ? field.name : field.label);
+        switch (field.kind) {
+            case FormField::Kind::Check: {
+                auto* box = new QCheckBox(label, dialog);
+                box->setChecked(field.value == "1");
+                fields->addRow(box);
+                readers.push_back([box] { return std::string(box->isChecked() ? "1" : "0"); });
+                break;
+            }
+            case FormField::Kind::Choice: {
+                auto* combo = new QComboBox(dialog);
+                combo->setEditable(true);
+                for (const std::string& choice : field.choices) combo->addItem(FromBytes(choice));
+                combo->setCurrentText(FromBytes(field.value));
+                fields->addRow(label, combo);
+                readers.push_back([combo] { return ToBytes(combo->currentText()); });
+                break;
+            }
+            case FormField::Kind::Text:
+            case FormField::Kind::OpenFiles:
+            case FormField::Kind::SaveFile: {
+                auto* edit = new QLineEdit(FromBytes(field.value), dialog);
+                if (field.kind == FormField::Kind::Text) {
+                    fields->addRow(label, edit);
+                } else {
+                    auto* row = new QHBoxLayout;
+                    row->addWidget(edit);
+                    auto* browse = new QPushButton(field.kind == FormField::Kind::SaveFile ? "?" : "...", dialog);
+                    row->addWidget(browse);
+                    fields->addRow(label, row);
+                    const bool save = field.kind == FormField::Kind::SaveFile;
+                    const QString caption = FromBytes(field.browseCaption);
+                    const QString start = FromBytes(field.browseDirectory);
+                    connect(browse, &QPushButton::clicked, dialog, [dialog, edit, save, caption, start] {
+                        // Our own list, not the desktop's: it sorts and matches names as the program does.
+                        if (save) {
+                            const QString chosen = QFileDialog::getSaveFileName(
+                                dialog, caption, edit->text().isEmpty() ? start : edit->text(), "*", nullptr,
+                                QFileDialog::DontUseNativeDialog);
+                            if (!chosen.isEmpty()) edit->setText(chosen);
+                        } else {
+                            const QStringList chosen = QFileDialog::getOpenFileNames(
+                                dialog, caption, start, "All files (*)", nullptr, QFileDialog::DontUseNativeDialog);
+                            if (!chosen.isEmpty()) edit->setText(chosen.join(u'\t'));
+                        }
+                    });
+                }
+                readers.push_back([edit] { return ToBytes(edit->text()); });
+                break;
+            }
+        }
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    layout->addWidget(buttons);
+    const DialogId id{++nextId};
+    auto answer = std::make_shared<FormAnswer>();
+    answer->fields = form.fields;
+    for (std::size_t i = 0; i < form.buttons.size(); ++i) {
+        QPushButton* button = buttons->addButton(FromBytes(form.buttons[i]), QDialogButtonBox::ActionRole);
+        if (i == 0) button->setDefault(true);
+        connect(button, &QPushButton::clicked, dialog, [dialog, answer, readers, i] {
+            answer->button = int(i);
+            for (std::size_t f = 0; f < readers.size() && f < answer->fields.size(); ++f)
+                answer->fields[f].value = readers[f]();
+            dialog->accept();
+        });
+    }
+    open[id] = dialog;
+    connect(dialog, &QDialog::finished, this, [this, id, answer, answered = std::move(answered)](int) {
+        open.erase(id);
+        if (answered) answered(*answer);
     });
     dialog->open();
     return id;

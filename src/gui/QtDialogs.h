@@ -32,6 +32,7 @@ public:
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
+    DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
     bool ModalOpen() const override;
 

@@ -55,7 +55,7 @@ QtUi::QtUi(CoreLink& link)
     qApp->installEventFilter(hook.get());
     frame->childTitle = [](QMdiSubWindow* sub) { return sub->windowTitle(); };
     connect(frame->Area(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (!sub) return;
+        if (!sub || quietCreation) return;
         for (const auto& [id, child] : children)
             if (child.sub == sub) HostActivated(id);
     });
@@ -211,24 +211,43 @@ bool QtUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
         const int slot = int(frame->Area()->subWindowList().size() - 1) % slotCount;
         host->move(slot * step, slot * step);
     }
-    const bool quiet = !childSpec.activate || p.state == ShowState::Minimised;
-    host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    const bool minimised = p.state == ShowState::Minimised;
+    // Only a window that is not minimised, opened while the frame is the
+    // active application, takes the keyboard focus.
+    const bool takesFocus = childSpec.activate && !minimised;
+    host->setAttribute(Qt::WA_ShowWithoutActivating, !takesFocus);
     auto [it, inserted] = children.emplace(id, child);
     (void)inserted;
-    it->second.reportedState = p.state;
     it->second.normal = host->geometry();
-    ApplyState(host, p.state);
-    if (quiet) {
-        // Shown without taking the focus: the window that had it keeps it.
-        if (!childSpec.onDesktop && previous && previous != child.sub) frame->Area()->setActiveSubWindow(previous);
+    stateBeingSet = id;
+    if (child.sub && minimised) {
+        // An icon behind the active child. Showing it makes it the active
+        // child for a moment, and the area would hand it a maximised
+        // child's state: the maximised child would be restored for good.
+        QMdiArea* area = frame->Area();
+        const bool wasKept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        quietCreation = true;
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        ApplyState(host, p.state);
+        if (previous && previous != child.sub) area->setActiveSubWindow(previous);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, wasKept);
+        quietCreation = false;
+    } else if (child.sub) {
+        // A new frame child comes on top as the active child, whether or not
+        // the frame has the focus (with no window manager it never has).
+        ApplyState(host, p.state);
+        frame->Area()->setActiveSubWindow(child.sub);
+        child.sub->raise();
     } else {
-        if (child.sub) frame->Area()->setActiveSubWindow(child.sub);
-        if (child.desktop) {
+        ApplyState(host, p.state);
+        if (takesFocus) {
             child.desktop->raise();
             child.desktop->activateWindow();
         }
-        view->FocusMain();
     }
+    stateBeingSet = {};
+    it->second.reportedState = StateOf(host);
+    if (takesFocus) view->FocusMain();
     it->second.reportedSize = view->CoreClientSize();
     return true;
 }
@@ -248,11 +267,20 @@ void QtUi::SetTitle(WindowId id, std::string_view title) {
     if (const Child* child = Find(id)) HostOf(*child)->setWindowTitle(FromBytes(title));
 }
 
+void QtUi::RenameChild(WindowId id, std::string_view name) {
+    if (const Child* child = Find(id)) child->view->SetName(name);
+}
+
 void QtUi::SetShowState(WindowId id, ShowState state) {
     Child* child = Find(id);
     if (!child) return;
-    child->reportedState = state;  // the core knows: no notification back
+    // The core knows: no notification back.
+    stateBeingSet = id;
     ApplyState(HostOf(*child), state);
+    stateBeingSet = {};
+    child->reportedState = StateOf(HostOf(*child));
+    // The active child restored from its icon is not activated anew.
+    if (child->reportedState != ShowState::Minimised) Later(id, [this, id] { FocusChild(id); });
 }
 
 void QtUi::Activate(WindowId id) {
@@ -265,6 +293,8 @@ void QtUi::Activate(WindowId id) {
         child->desktop->raise();
         child->desktop->activateWindow();
     }
+    // The child that was the active one already hears of no activation.
+    Later(id, [this, id] { FocusChild(id); });
 }
 
 ShowState QtUi::GetShowState(WindowId id) const {
@@ -306,6 +336,12 @@ void QtUi::TextPrinted(WindowId, std::string_view, int) {
 void QtUi::InvalidateIcon(WindowId id) {
     const Child* child = Find(id);
     if (!child) return;
+    if (child->sub) {
+        // A minimised frame child is a title bar: the mark is drawn over it.
+        child->sub->update();
+        return;
+    }
+    // A minimised desktop window is the desktop's: only its icon can carry the mark.
     constexpr int kSize = 32;
     QImage image = KindImage(child->view->Kind(), kSize);
     {
@@ -404,6 +440,8 @@ bool QtUi::BreakChordHeld() const {
 
 void QtUi::ShowFrame(const Placement& stored) {
     if (stored.hasSize && stored.hasPosition) {
+        // The inside of the frame, as FramePlacement gives it: its outer
+        // corner moves with the decoration, which is not known before showing.
         frame->setGeometry(stored.x, stored.y, std::max(100, stored.width), std::max(100, stored.height));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->availableGeometry();
@@ -411,11 +449,14 @@ void QtUi::ShowFrame(const Placement& stored) {
         const int h = s.height() / 2 + s.height() / 4;
         frame->setGeometry(s.x() + (s.width() - w) / 2, s.y() + (s.height() - h) / 2, w, h);
     }
+    frame->NoteNormalPlacement();
+    if (stored.state == ShowState::Minimised) frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
     ApplyState(frame.get(), stored.state);
+    frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 Placement QtUi::FramePlacement() const {
-    const QRect r = frame->normalGeometry().isValid() ? frame->normalGeometry() : frame->geometry();
+    const QRect r = frame->NormalPlacement();
     return Placement{.x = r.x(),
                      .y = r.y(),
                      .width = r.width(),
@@ -460,16 +501,48 @@ void QtUi::HostCloseRequested(WindowId id) {
 
 void QtUi::HostStateChanged(WindowId id) {
     Child* child = Find(id);
-    if (!child) return;
+    // The states a window passes through while the core sets one are not
+    // the user's: reported late, they would undo what the core did since.
+    if (!child || id == stateBeingSet) return;
     const ShowState state = StateOf(HostOf(*child));
     if (state == child->reportedState) return;
     child->reportedState = state;
     Later(id, [this, id, state] { link.ShowStateChanged(id, state); });
-    if (state != ShowState::Minimised) NoteSize(id);
+    if (state != ShowState::Minimised) {
+        NoteSize(id);
+        // Restoring the active child from its icon activates nothing anew.
+        Later(id, [this, id] { FocusChild(id); });
+    }
 }
 
 void QtUi::HostActivated(WindowId id) {
     Later(id, [this, id] { link.Activated(id); });
+    Later(id, [this, id] { FocusChild(id); });
+}
+
+void QtUi::FocusChild(WindowId id) {
+    const Child* child = Find(id);
+    if (!child) return;
+    QWidget* host = HostOf(*child);
+    // Only the child that is still the active one, and not as an icon.
+    if (host->isMinimized() || !host->isVisible()) return;
+    if (child->sub && frame->Area()->activeSubWindow() != child->sub) return;
+    if (child->desktop && !child->desktop->isActiveWindow()) return;
+    // A click on the nick list or the input line keeps the focus there.
+    const QWidget* focus = QApplication::focusWidget();
+    ChildView* view = child->view;
+    if (focus &&
+        (focus == view->InputWidget() || (view->List() && view->List()->isAncestorOf(focus)) || focus == view->List()))
+        return;
+    view->FocusMain();
+}
+
+void QtUi::PaintMinimisedMark(WindowId id, QWidget& host) {
+    const Child* child = Find(id);
+    if (!child) return;
+    QPainter painter(&host);
+    QtCanvas canvas(painter, child->view->Metrics().Font());
+    link.PaintIcon(id, canvas, Rect{0, 0, host.width(), host.height()});
 }
 
 void QtUi::HostMoved(WindowId id) {

@@ -44,8 +44,8 @@ public:
 
     // Shows the frame from its stored placement; without a position and size
     // it is centred on the screen, five sixths wide and three quarters high.
-    void ShowFrame(const Placement& stored);
-    Placement FramePlacement() const;
+    void ShowFrame(const Placement& stored) override;
+    Placement FramePlacement() const override;
     // What the core does for the frame commands the Ui seam has no call for.
     void Arrange(Arrangement arrangement) override;
     void RequestFrameClose() override;
@@ -61,6 +61,7 @@ public:
     bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
+    void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
     void Activate(WindowId id) override;
     ShowState GetShowState(WindowId id) const override;
@@ -93,6 +94,8 @@ public:
     void HostStateChanged(WindowId id);
     void HostActivated(WindowId id);
     void HostMoved(WindowId id);
+    // Draws the activity mark over a minimised frame child (its title bar).
+    void PaintMinimisedMark(WindowId id, QWidget& host);
 
 private:
     struct Child {
@@ -112,11 +115,18 @@ private:
     void FlushSize(WindowId id);
     // Runs `call` on a later turn of the loop, unless the window is gone by then.
     void Later(WindowId id, std::function<void()> call);
+    // The active child's input line gets the focus once its activation has
+    // settled, unless the user's focus is on one of its controls already.
+    void FocusChild(WindowId id);
 
     CoreLink& link;
     std::unique_ptr<FrameWindow> frame;
     std::unique_ptr<KeyHook> hook;
     std::unordered_map<WindowId, Child> children;
+    // Set while a child is added without becoming the active one: the MDI
+    // area activates every child it shows, which is not reported.
+    bool quietCreation = false;
+    WindowId stateBeingSet;  // the child whose state the core is setting
     QtTextMetrics defaultMetrics;
 };
 

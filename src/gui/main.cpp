@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [closeQuietly](QSessionManager&) { closeQuietly(); });
 
-    ui.ShowFrame(zolv::Placement{});
+    // Start-up shows the frame from its stored placement.
     core->Start();
     const int code = app.exec();
     core.reset();

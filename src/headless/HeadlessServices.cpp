@@ -1,7 +1,9 @@
 // HeadlessServices.cpp: the answers given when there is nobody to ask.
 #include "HeadlessServices.h"
 
+#include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 namespace zolv {
@@ -15,7 +17,13 @@ void WriteText(std::FILE* to, std::string_view text) {
 
 }  // namespace
 
-HeadlessDialogs::HeadlessDialogs(std::FILE* errors) : errors(errors) {}
+HeadlessDialogs::HeadlessDialogs(std::FILE* errors, Writer out) : errors(errors), out(std::move(out)) {
+    if (!this->out)
+        this->out = [](std::string_view line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+        };
+}
 
 Answer HeadlessDialogs::MessageBox(std::string_view text, std::string_view caption, Buttons buttons, MessageIcon) {
     WriteText(errors, caption);
@@ -36,25 +44,133 @@ std::optional<std::string> HeadlessDialogs::AskText(std::string_view prompt, std
     return std::string(initial);
 }
 
+namespace {
+
+// A value goes in double quotes when it holds a blank or a quote, with a
+// backslash before each quote or backslash inside.
+std::string QuoteValue(std::string_view value) {
+    if (!value.empty() && value.find_first_of(" \"\\") == std::string_view::npos) return std::string(value);
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The words of an answer: blanks separate them, double quotes keep blanks
+// inside one, a backslash takes the next byte as it is.
+std::vector<std::string> AnswerWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+            inWord = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) words.push_back(std::exchange(word, {}));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+void HeadlessDialogs::Show(const std::string& title, std::string_view text, const std::vector<FormField>& fields,
+                           const std::vector<std::string>& buttons) {
+    std::string line = "[Dialog " + title + "]";
+    std::string flat;
+    for (char c : text) flat += (c == '\n' || c == '\r') ? ' ' : c;
+    if (!flat.empty()) line += " " + flat;
+    for (const FormField& field : fields) line += " " + field.name + "=" + QuoteValue(field.value);
+    line += " {";
+    for (std::size_t i = 0; i < buttons.size(); ++i) line += (i ? "|" : "") + buttons[i];
+    line += "}\n";
+    out(line);
+}
+
 DialogId HeadlessDialogs::Open(std::string_view name, std::function<void(bool accepted)> closed) {
-    std::fputs("No dialog without windows: ", errors);
-    WriteText(errors, name);
-    std::fputc('\n', errors);
-    std::fflush(errors);
     const DialogId id{++nextId};
-    pending.emplace(id, std::move(closed));
-    QTimer::singleShot(0, this, [this, id] { Finish(id); });
+    Pending dialog{std::string(name), {"OK", "Cancel"}, {}, std::move(closed), {}};
+    Show(dialog.title, {}, {}, dialog.buttons);
+    pending.emplace(id, std::move(dialog));
     return id;
 }
 
-void HeadlessDialogs::Close(DialogId id) { Finish(id); }
+DialogId HeadlessDialogs::OpenForm(const Form& form, std::function<void(const FormAnswer&)> answered) {
+    const DialogId id{++nextId};
+    Pending dialog{form.title, form.buttons, form.fields, {}, std::move(answered)};
+    Show(dialog.title, form.text, form.fields, form.buttons);
+    pending.emplace(id, std::move(dialog));
+    return id;
+}
 
-void HeadlessDialogs::Finish(DialogId id) {
+bool HeadlessDialogs::TakeAnswer(std::string_view line) {
+    constexpr std::string_view kHead = "[Dialog ";
+    if (!line.starts_with(kHead)) return false;
+    const std::size_t end = line.find(']', kHead.size());
+    if (end == std::string_view::npos) return false;
+    const std::string_view title = line.substr(kHead.size(), end - kHead.size());
+    // The oldest open dialog of that title is the one answered.
+    auto it =
+        std::find_if(pending.begin(), pending.end(), [&](const auto& entry) { return entry.second.title == title; });
+    if (it == pending.end()) {
+        std::fprintf(errors, "No dialog open: %.*s\n", int(title.size()), title.data());
+        std::fflush(errors);
+        return true;
+    }
+    std::vector<std::string> words = AnswerWords(line.substr(end + 1));
+    std::vector<FormField> fields = it->second.fields;
+    int button = -1;
+    for (const std::string& word : words) {
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos) {
+            const std::string name = word.substr(0, equals);
+            for (FormField& field : fields)
+                if (field.name == name) field.value = word.substr(equals + 1);
+            continue;
+        }
+        const auto& buttons = it->second.buttons;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (QString::fromStdString(buttons[i]).compare(QString::fromStdString(word), Qt::CaseInsensitive) == 0)
+                button = int(i);
+    }
+    if (button < 0) {
+        std::fprintf(errors, "No such button in %.*s\n", int(title.size()), title.data());
+        std::fflush(errors);
+        return true;
+    }
+    Finish(it->first, button, std::move(fields));
+    return true;
+}
+
+void HeadlessDialogs::CancelAll() {
+    while (!pending.empty()) Finish(pending.begin()->first, -1, {});
+}
+
+void HeadlessDialogs::Close(DialogId id) {
+    // Closed by its owner, as the GUI would: reported later, never from inside the call.
+    if (!pending.count(id)) return;
+    QTimer::singleShot(0, this, [this, id] { Finish(id, -1, {}); });
+}
+
+void HeadlessDialogs::Finish(DialogId id, int button, std::vector<FormField> fields) {
     auto it = pending.find(id);
     if (it == pending.end()) return;
-    auto closed = std::move(it->second);
+    Pending dialog = std::move(it->second);
     pending.erase(it);
-    if (closed) closed(false);
+    if (dialog.closed) dialog.closed(button == 0);
+    if (dialog.form) dialog.form(FormAnswer{button, std::move(fields)});
 }
 
 bool SilentSound::Play(std::string_view path, SoundMode) {

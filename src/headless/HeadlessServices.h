@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "zolv/platform/Clipboard.h"
 #include "zolv/platform/Dialogs.h"
@@ -14,26 +15,47 @@
 
 namespace zolv {
 
-// Nobody can answer: a message box is written to the error stream and gets
-// its default answer (OK or Yes); a prompt keeps its starting text; a named
-// dialog counts as cancelled on the next turn of the loop.
+// A message box is written to the error stream and gets its default answer
+// (OK or Yes); a prompt keeps its starting text. Named dialogs and forms are
+// one line on the output, "[Dialog <title>] <text> {<button>|...}", and wait
+// for an input line "[Dialog <title>] [name=value ...] <button>"; one nobody
+// answers closes by its own time-out, or is cancelled at the end of input.
 class HeadlessDialogs final : public QObject, public Dialogs {
     Q_OBJECT
 public:
-    explicit HeadlessDialogs(std::FILE* errors = stderr);
+    using Writer = std::function<void(std::string_view line)>;
+    explicit HeadlessDialogs(std::FILE* errors = stderr, Writer out = {});
 
     Answer MessageBox(std::string_view text, std::string_view caption, Buttons buttons, MessageIcon icon) override;
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
+    DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
     bool ModalOpen() const override { return false; }
 
+    // An input line that answers a dialog: true when it was one (an answer
+    // for no open dialog, or naming no button of it, is said on the error
+    // stream and taken all the same).
+    bool TakeAnswer(std::string_view line);
+    // The end of input: every open dialog is cancelled.
+    void CancelAll();
+
 private:
-    void Finish(DialogId id);
+    struct Pending {
+        std::string title;
+        std::vector<std::string> buttons;
+        std::vector<FormField> fields;
+        std::function<void(bool)> closed;             // named dialogs
+        std::function<void(const FormAnswer&)> form;  // forms
+    };
+    void Finish(DialogId id, int button, std::vector<FormField> fields);
+    void Show(const std::string& title, std::string_view text, const std::vector<FormField>& fields,
+              const std::vector<std::string>& buttons);
 
     std::FILE* errors;
-    std::map<DialogId, std::function<void(bool)>> pending;
+    Writer out;
+    std::map<DialogId, Pending> pending;  // in the order opened
     std::uint64_t nextId = 0;
 };
 

@@ -51,6 +51,11 @@ void HeadlessUi::SetTitle(WindowId id, std::string_view title) {
     if (auto it = windows.find(id); it != windows.end()) it->second.title = title;
 }
 
+// The prefix of the window's lines and the name typed lines find it by.
+void HeadlessUi::RenameChild(WindowId id, std::string_view name) {
+    if (auto it = windows.find(id); it != windows.end()) it->second.name = name;
+}
+
 void HeadlessUi::SetShowState(WindowId id, ShowState state) {
     if (auto it = windows.find(id); it != windows.end()) it->second.placement.state = state;
 }

@@ -51,6 +51,7 @@ public:
     bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
+    void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
     void Activate(WindowId id) override;
     ShowState GetShowState(WindowId id) const override;

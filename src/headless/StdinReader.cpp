@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include "HeadlessServices.h"
 #include "HeadlessUi.h"
 
 namespace zolv {
@@ -61,17 +62,20 @@ void StdinReader::Finish() {
     onEnd();
 }
 
-ConsoleInput::ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, QObject* parent)
+ConsoleInput::ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, HeadlessDialogs* dialogs, QObject* parent)
     : QObject(parent),
       ui(ui),
+      dialogs(dialogs),
       link(link),
       reader(
           fd,
           [this](std::string line) {
+              if (this->dialogs && this->dialogs->TakeAnswer(line)) return;
               // With no window open yet there is nowhere to type: the line is dropped.
               if (auto typed = this->ui.Route(line)) this->link.SubmitInput(typed->window, {typed->text}, false);
           },
           [this] {
+              if (this->dialogs) this->dialogs->CancelAll();
               if (this->link.FrameCloseRequested()) QCoreApplication::quit();
           },
           this) {}

@@ -12,6 +12,7 @@ class QSocketNotifier;
 namespace zolv {
 
 class HeadlessUi;
+class HeadlessDialogs;
 
 // Reads whenever the descriptor is readable and hands on each complete line
 // (LF or CR LF ended); at the end of input the unfinished last line, if any,
@@ -44,10 +45,12 @@ private:
 class ConsoleInput final : public QObject {
     Q_OBJECT
 public:
-    ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, QObject* parent = nullptr);
+    // Lines that answer a dialog go to `dialogs`, when given.
+    ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, HeadlessDialogs* dialogs = nullptr, QObject* parent = nullptr);
 
 private:
     HeadlessUi& ui;
+    HeadlessDialogs* dialogs;
     CoreLink& link;
     StdinReader reader;
 };

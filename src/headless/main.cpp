@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeadlessServices.h"
@@ -26,7 +27,21 @@ int main(int argc, char** argv) {
     zolv::StartupOptions startup = zolv::ParseCommandLine(arguments);
     for (const std::string& warning : startup.warnings) std::fprintf(stderr, "zolv-headless: %s\n", warning.c_str());
 
-    zolv::HeadlessUi ui;
+    // Lines are flushed after the events already waiting, not one by one: a
+    // burst of thousands costs a few writes, and a reader still gets every
+    // line within the same turn of the loop.
+    bool flushPosted = false;
+    zolv::HeadlessUi ui([&flushPosted](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        if (std::exchange(flushPosted, true)) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&flushPosted] {
+                flushPosted = false;
+                std::fflush(stdout);
+            },
+            Qt::QueuedConnection);
+    });
     zolv::HeadlessDialogs dialogs;
     zolv::MemoryClipboard clipboard;
     zolv::SilentSound sound;
@@ -43,6 +58,6 @@ int main(int argc, char** argv) {
     ui.onCloseRequested = [close] { QMetaObject::invokeMethod(qApp, close, Qt::QueuedConnection); };
     zolv::qt::SignalWatcher signalWatcher([close](int) { close(); });
     core.Start();
-    zolv::ConsoleInput input(STDIN_FILENO, ui, core);
+    zolv::ConsoleInput input(STDIN_FILENO, ui, core, &dialogs);
     return app.exec();
 }

@@ -64,6 +64,7 @@ bool RecordingUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     SimWindow window;
     window.id = id;
     window.childSpec = childSpec;
+    window.name = childSpec.name;
     window.title = childSpec.title;
     window.placement = childSpec.placement;
     window.showState = childSpec.placement.state;
@@ -80,7 +81,9 @@ bool RecordingUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     }
     windows.emplace(id.value, std::move(window));
     order.push_back(id.value);
-    if (childSpec.activate) active = id;
+    // A frame child that is not minimised becomes the active child whether
+    // or not it takes the focus; a desktop window only when it takes it.
+    if (childSpec.placement.state != ShowState::Minimised && (childSpec.activate || !childSpec.onDesktop)) active = id;
     log.push_back("CreateChild " + childSpec.name + " (" + childSpec.className + "): " + childSpec.title);
     return true;
 }
@@ -91,14 +94,21 @@ void RecordingUi::DestroyChild(WindowId id) {
     window->destroyed = true;
     if (active == id) active = {};
     if (focused == id) focused = {};
-    log.push_back("DestroyChild " + window->childSpec.name);
+    log.push_back("DestroyChild " + window->name);
 }
 
 void RecordingUi::SetTitle(WindowId id, std::string_view title) {
     SimWindow* window = Live(id, "SetTitle");
     if (!window) return;
     window->title = title;
-    log.push_back("SetTitle " + window->childSpec.name + ": " + std::string(title));
+    log.push_back("SetTitle " + window->name + ": " + std::string(title));
+}
+
+void RecordingUi::RenameChild(WindowId id, std::string_view name) {
+    SimWindow* window = Live(id, "RenameChild");
+    if (!window) return;
+    log.push_back("RenameChild " + window->name + ": " + std::string(name));
+    window->name = name;
 }
 
 void RecordingUi::SetShowState(WindowId id, ShowState state) {
@@ -106,14 +116,14 @@ void RecordingUi::SetShowState(WindowId id, ShowState state) {
     if (!window) return;
     window->showState = state;
     window->placement.state = state;
-    log.push_back("SetShowState " + window->childSpec.name + ": " + StateName(state));
+    log.push_back("SetShowState " + window->name + ": " + StateName(state));
 }
 
 void RecordingUi::Activate(WindowId id) {
     SimWindow* window = Live(id, "Activate");
     if (!window) return;
     active = id;
-    log.push_back("Activate " + window->childSpec.name);
+    log.push_back("Activate " + window->name);
 }
 
 ShowState RecordingUi::GetShowState(WindowId id) const {
@@ -151,7 +161,7 @@ void RecordingUi::TextPrinted(WindowId id, std::string_view text, int colour) {
     SimWindow* window = Live(id, "TextPrinted");
     if (!window || !recordText) return;
     window->printed.push_back({std::string(text), colour});
-    log.push_back("TextPrinted " + window->childSpec.name + " [" + std::to_string(colour) + "]: " + std::string(text));
+    log.push_back("TextPrinted " + window->name + " [" + std::to_string(colour) + "]: " + std::string(text));
 }
 
 void RecordingUi::InvalidateIcon(WindowId id) {
@@ -171,7 +181,7 @@ void RecordingUi::SetInputText(WindowId id, std::string_view text) {
     SimWindow* window = Live(id, "SetInputText");
     if (!window) return;
     window->inputText = text;
-    log.push_back("SetInputText " + window->childSpec.name + ": " + std::string(text));
+    log.push_back("SetInputText " + window->name + ": " + std::string(text));
 }
 
 void RecordingUi::TypeInto(WindowId id, std::string_view text) {
@@ -187,7 +197,7 @@ void RecordingUi::SetInputEnabled(WindowId id, bool enabled) {
     SimWindow* window = Live(id, "SetInputEnabled");
     if (!window) return;
     window->inputEnabled = enabled;
-    log.push_back("SetInputEnabled " + window->childSpec.name + ": " + (enabled ? "on" : "off"));
+    log.push_back("SetInputEnabled " + window->name + ": " + (enabled ? "on" : "off"));
 }
 
 void RecordingUi::FocusInput(WindowId id) {
@@ -204,6 +214,12 @@ void RecordingUi::ListChanged(WindowId id, ListChange change) {
 void RecordingUi::SetFrameTitle(std::string_view title) {
     frameTitle = title;
     log.push_back("SetFrameTitle " + std::string(title));
+}
+
+void RecordingUi::ShowFrame(const Placement& stored) {
+    frameShows.push_back(stored);
+    framePlacement = stored;
+    log.push_back("ShowFrame");
 }
 
 void RecordingUi::RaiseFrame() {
@@ -246,7 +262,7 @@ const SimWindow* RecordingUi::Window(WindowId id) const {
 const SimWindow* RecordingUi::Find(std::string_view name) const {
     for (std::uint64_t value : order) {
         const SimWindow& window = windows.at(value);
-        if (!window.destroyed && EqualsNoCase(window.childSpec.name, name)) return &window;
+        if (!window.destroyed && EqualsNoCase(window.name, name)) return &window;
     }
     return nullptr;
 }

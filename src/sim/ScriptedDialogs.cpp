@@ -1,6 +1,8 @@
 // ScriptedDialogs.cpp: queued answers and test-closed dialogs.
 #include "zolv/sim/ScriptedDialogs.h"
 
+#include <algorithm>
+
 #include "zolv/util/Ascii.h"
 
 namespace zolv::sim {
@@ -90,6 +92,44 @@ DialogId ScriptedDialogs::Open(std::string_view name, std::function<void(bool ac
     return id;
 }
 
+DialogId ScriptedDialogs::OpenForm(const Form& form, std::function<void(const FormAnswer&)> answered) {
+    const DialogId id{handles.Allocate()};
+    dialogs.push_back({id, form.title, true, std::nullopt, false, form});
+    formHandlers.emplace_back(id.value, std::move(answered));
+    return id;
+}
+
+bool ScriptedDialogs::UserAnswers(std::string_view title, std::string_view button,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
+    OpenedDialog* dialog = nullptr;
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (it->open && it->form && EqualsNoCase(it->name, title)) {
+            dialog = &*it;
+            break;
+        }
+    if (!dialog) return false;
+    const auto& buttons = dialog->form->buttons;
+    const auto chosen =
+        std::find_if(buttons.begin(), buttons.end(), [&](const std::string& b) { return EqualsNoCase(b, button); });
+    if (chosen == buttons.end()) return false;
+    FormAnswer answer{int(chosen - buttons.begin()), dialog->form->fields};
+    for (const auto& [name, value] : values)
+        for (FormField& field : answer.fields)
+            if (field.name == name) field.value = value;
+    dialog->open = false;
+    dialog->accepted = answer.button == 0;
+    const std::uint64_t id = dialog->id.value;
+    handles.Release(id);
+    for (auto it = formHandlers.begin(); it != formHandlers.end(); ++it) {
+        if (it->first != id) continue;
+        auto handler = std::move(it->second);
+        formHandlers.erase(it);
+        if (handler) handler(answer);
+        break;
+    }
+    return true;
+}
+
 OpenedDialog* ScriptedDialogs::FindRecord(DialogId id) {
     for (OpenedDialog& d : dialogs)
         if (d.id == id && d.open) return &d;
@@ -119,8 +159,18 @@ void ScriptedDialogs::Close(DialogId id) {
     dialog->closedByCore = true;
     handles.Release(id.value);
     // Reported as a cancel, on the loop, never from inside Close.
-    auto handler = TakeHandler(handlers, id.value);
     std::weak_ptr<bool> dialogsAlive = alive;
+    for (auto it = formHandlers.begin(); it != formHandlers.end(); ++it) {
+        if (it->first != id.value) continue;
+        auto answered = std::move(it->second);
+        formHandlers.erase(it);
+        if (answered)
+            loop.Post([dialogsAlive, answered = std::move(answered)] {
+                if (!dialogsAlive.expired()) answered(FormAnswer{});
+            });
+        return;
+    }
+    auto handler = TakeHandler(handlers, id.value);
     if (handler)
         loop.Post([dialogsAlive, handler = std::move(handler)] {
             if (!dialogsAlive.expired()) handler(false);

@@ -350,9 +350,9 @@ def headless_path():
 class Headless(LineReader):
     """zolv-headless with its own settings file; its stdout lines are collected."""
 
-    def __init__(self, args, ini_text=None, home=None, files=None, env=None):
+    def __init__(self, args, ini_text=None, home=None, files=None, env=None, preexec=None):
         """`files` maps names in the base directory to their text, written before the start;
-        `env` adds to the environment."""
+        `env` adds to the environment; `preexec` runs in the child before the program."""
         super().__init__()
         self.home = home or tempfile.mkdtemp(prefix="zolv-home-")
         self.ini = os.path.join(self.home, "zolv.ini")
@@ -376,6 +376,7 @@ class Headless(LineReader):
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             env=env,
+            preexec_fn=preexec,
         )
         self.stderr_lines = []
         threading.Thread(target=self._read, daemon=True).start()

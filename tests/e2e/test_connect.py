@@ -48,6 +48,11 @@ class ConnectAndTalk(unittest.TestCase):
     def test_4_nick_topic_mode_kick(self):
         self.other.send("NICK tester2")
         self.zolv.expect(r"^\[#zolv\] \*\*\* tester is now known as tester2$")
+        # The query of test 3 follows the new nick: its lines and what is typed into it.
+        self.other.send("PRIVMSG zolvbot :renamed")
+        self.zolv.expect(r"^\[tester2\] <tester2> renamed$")
+        self.zolv.type("still with you", window="tester2")
+        self.other.expect(r"^:zolvbot!\S+ PRIVMSG tester2 :still with you$")
         self.zolv.type("/topic #zolv a new topic", window="#zolv")
         self.zolv.expect(r'^\[#zolv\] \*\*\* zolvbot changes topic to "a new topic"$')
         self.zolv.type("/mode #zolv +o tester2", window="#zolv")

@@ -6,6 +6,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from ircharness import IrcClient, Ngircd, basic_ini
@@ -53,6 +54,47 @@ class GuiAgainstServer(unittest.TestCase):
                     proc.kill()
                     proc.wait(5)
                 watcher.close()
+
+
+@unittest.skipUnless(os.path.exists(gui_path()), "the GUI is not built")
+class GuiInstances(unittest.TestCase):
+    def test_one_instance_per_settings_file(self):
+        home = tempfile.mkdtemp(prefix="zolv-gui-")
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
+                   XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="offscreen")
+        inis = []
+        for name in ("default.ini", "work.ini"):
+            inis.append(os.path.join(home, name))
+            with open(inis[-1], "w") as f:
+                f.write(basic_ini(nick=name.split(".")[0]))
+        running = []
+        try:
+            for ini in inis:
+                running.append(subprocess.Popen([gui_path(), "-i", ini], env=env, stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL))
+                # Each holds its guard before the next starts.
+                deadline = time.monotonic() + 20
+                while len([n for n in os.listdir(home) if n.endswith(".socket")]) < len(running):
+                    self.assertIsNone(running[-1].poll(), f"the instance on {ini} ended")
+                    self.assertLess(time.monotonic(), deadline, "no instance guard appeared")
+                    time.sleep(0.1)
+            for proc in running:
+                self.assertIsNone(proc.poll())
+            # The same file under another spelling only raises the first and ends.
+            again = subprocess.run([gui_path(), "-i", os.path.join(home, ".", "work.ini")], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+            self.assertEqual(again.returncode, 0)
+            for proc in running:
+                self.assertIsNone(proc.poll())
+        finally:
+            for proc in running:
+                if proc.poll() is None:
+                    proc.send_signal(signal.SIGTERM)
+                    try:
+                        proc.wait(20)
+                    except subprocess.TimeoutExpired:
+                        proc.kill()
+                        proc.wait(5)
 
 
 if __name__ == "__main__":

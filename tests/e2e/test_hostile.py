@@ -1,7 +1,9 @@
 """A hostile server: NUL bytes, empty names, floods, a reader that stops, half lines, a trickle."""
 
+import ctypes
 import os
 import re
+import subprocess
 import time
 import unittest
 
@@ -161,7 +163,41 @@ class BrokenPeers(unittest.TestCase):
         self.zolv.expect(r"^\[bob\] <bob> slow$")
 
 
+def own_host_name(name):
+    """A preexec_fn: the child gets a host name of its own (a new UTS namespace)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newuts = 0x04000000
+
+    def apply():
+        if libc.unshare(clone_newuts) != 0 or libc.sethostname(name.encode(), len(name)) != 0:
+            os._exit(77)
+
+    return apply
+
+
+def can_rename_host():
+    try:
+        return subprocess.run(["true"], preexec_fn=own_host_name("zolv-probe.invalid")).returncode == 0
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
 class LocalHost(unittest.TestCase):
+    @unittest.skipUnless(can_rename_host(), "no UTS namespace of our own here")
+    def test_machine_whose_own_name_resolves_nowhere(self):
+        # The real look-up of the machine's name, in a namespace whose name no
+        # resolver knows; the machine itself keeps its name.
+        with ScriptedServer(NICK) as server:
+            zolv = Headless(["-s", f"127.0.0.1:{server.port}"], basic_ini(nick=NICK, anick="zh_"),
+                            preexec=own_host_name("zolv-nowhere.invalid"))
+            try:
+                server.accept()
+                zolv.expect(r"^\[Status Window\] .*Welcome zh")
+                self.assertIn("[Status Window] Local host: zolv-nowhere.invalid (unknown)", zolv.seen)
+                pong_after(server, "nowhere", 10)
+            finally:
+                zolv.kill()
+
     def test_host_name_that_does_not_resolve(self):
         with ScriptedServer(NICK) as server:
             env = {"ZOLV_TEST_LOCAL_HOST": "zolv-unresolvable.invalid"}

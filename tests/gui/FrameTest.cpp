@@ -205,17 +205,71 @@ private slots:
         QCOMPARE(top, area.height());
     }
 
-    void cascadeStepsDownAndRight() {
+    // Cascade steps each child down and right of the one behind it; every
+    // child keeps a usable size inside the area and every title bar shows.
+    // A maximised child takes part; an icon stays an icon.
+    void cascadeKeepsUsableSizesAndEveryTitle() {
         ShowActive();
-        for (std::uint64_t i = 1; i <= 3; ++i)
+        constexpr std::uint64_t kCount = 4;
+        for (std::uint64_t i = 1; i <= kCount; ++i)
             QVERIFY(ui->CreateChild(WindowId{i}, test::QuerySpec("q" + std::to_string(i))));
+        QVERIFY(ui->CreateChild(WindowId{9}, test::QuerySpec("icon")));
+        ui->SetShowState(WindowId{9}, ShowState::Minimised);
         ui->Arrange(Arrangement::Tile);
+        ui->SetShowState(WindowId{2}, ShowState::Maximised);
         ui->Arrange(Arrangement::Cascade);
+        QMdiArea* area = ui->Frame().Area();
+        const QRect space = area->viewport()->rect();
+        QVERIFY(ui->Host(WindowId{9})->isMinimized());
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
         QPoint last(-1, -1);
-        for (std::uint64_t i = 1; i <= 3; ++i) {
-            const QPoint p = ui->Host(WindowId{i})->pos();
-            QVERIFY(p.x() > last.x() && p.y() > last.y());
-            last = p;
+        for (QMdiSubWindow* sub : stack) {
+            if (sub->isMinimized()) continue;
+            const QRect r = sub->geometry();
+            QVERIFY(!sub->isMaximized());
+            QVERIFY(space.contains(r));
+            QVERIFY(!r.intersects(ui->Host(WindowId{9})->geometry()));  // the icon stays in view
+            QVERIFY(r.width() >= space.width() / 2 && r.height() >= space.height() / 2);
+            QVERIFY(r.x() > last.x() && r.y() > last.y());
+            last = r.topLeft();
+            // The title shows: a point on it belongs to this child, not to one above.
+            const int titleHeight = sub->widget()->geometry().top();
+            const QPoint onTitle = r.topLeft() + QPoint(r.width() / 3, titleHeight / 2);
+            QWidget* hit = area->viewport()->childAt(onTitle);
+            while (hit && !qobject_cast<QMdiSubWindow*>(hit)) hit = hit->parentWidget();
+            QCOMPARE(hit, sub);
+        }
+    }
+
+    void cascadeStartsAgainWhenTheSlotsRunOut() {
+        const struct {
+            const char* name;
+            int count;
+            QRect area;
+            QSize minimum;
+            std::vector<QRect> rects;
+        } cases[] = {
+            {"shrinks to fit",
+             3,
+             QRect(0, 0, 400, 300),
+             QSize(100, 100),
+             {QRect(0, 0, 360, 260), QRect(20, 20, 360, 260), QRect(40, 40, 360, 260)}},
+            {"half the area at least",
+             5,
+             QRect(0, 0, 200, 100),
+             QSize(0, 0),
+             {QRect(0, 0, 120, 50), QRect(20, 20, 120, 50), QRect(40, 40, 120, 50), QRect(0, 0, 120, 50),
+              QRect(20, 20, 120, 50)}},
+            {"own minimum",
+             3,
+             QRect(0, 0, 400, 300),
+             QSize(380, 100),
+             {QRect(0, 0, 380, 260), QRect(20, 20, 380, 260), QRect(0, 0, 380, 260)}},
+            {"none", 0, QRect(0, 0, 400, 300), QSize(100, 100), {}},
+        };
+        for (const auto& c : cases) {
+            const std::vector<QRect> rects = CascadeRects(c.count, c.area, 20, c.minimum);
+            QVERIFY2(rects == c.rects, c.name);
         }
     }
 

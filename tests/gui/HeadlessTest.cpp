@@ -1,12 +1,16 @@
 // HeadlessTest.cpp: windows as text streams, and standard input typed into them.
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 #include "FakeLink.h"
 #include "HeadlessServices.h"
 #include "HeadlessUi.h"
 #include "StdinReader.h"
+#include "shell/Zolv.h"
+#include "zolv/qt/QtPlatformParts.h"
 
 using namespace zolv;
 
@@ -110,32 +114,106 @@ private slots:
         ::close(fds[0]);
     }
 
-    void dialogsAnswerTheirDefaults() {
+    // A query renamed by NICK prints under the new name, and lines typed to
+    // the new name reach it; the old name finds nothing any more.
+    void renamedQueryTakesItsNewName() {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        HeadlessUi streams([this](std::string_view line) { output += line; });
+        HeadlessDialogs dialogs;
+        MemoryClipboard clipboard;
+        SilentSound sound;
+        NoHelp help;
+        qt::QtPlatformParts parts(qt::SecretStore::MemoryOnly);
+        std::ofstream(parts.env.BaseDirectory() + "zolv.ini")
+            << "[Zolv]\nnick=me\n[Options]\noptions2=5,50,0,0,0,0,0,0,1,1,1,1,0,0,1,1,1,0\noptions3=0,0\n";
+        Zolv core(parts.MakePlatform(streams, dialogs, clipboard, sound, help), StartupOptions{});
+        core.Start();
+        core.GetDispatcher().DispatchServerLine(":bob!b@zolv.invalid PRIVMSG me :hello");
+        const WindowId query = streams.FindByName("bob");
+        QVERIFY(query);
+        core.GetDispatcher().DispatchServerLine(":bob!b@zolv.invalid NICK :robert");
+        output.clear();
+        core.GetDispatcher().DispatchServerLine(":robert!b@zolv.invalid PRIVMSG me :again");
+        QCOMPARE(output, std::string("[robert] <robert> again\n"));
+        QCOMPARE(streams.FindByName("robert"), query);
+        QVERIFY(!streams.FindByName("bob"));
+        const auto typed = streams.Route("[robert] see you");
+        QVERIFY(typed && typed->window == query);
+        QCOMPARE(typed->text, std::string("see you"));
+        core.CloseFrame(CloseMode::NoQuestions);
+    }
+
+    void boxesAnswerTheirDefaults() {
         std::FILE* errors = std::tmpfile();
-        HeadlessDialogs dialogs(errors);
+        HeadlessDialogs dialogs(errors, [](std::string_view) {});
         QCOMPARE(dialogs.MessageBox("Are you\rsure?", "Zolv Warning!", Buttons::YesNo, MessageIcon::Warning),
                  Answer::Yes);
         QCOMPARE(dialogs.MessageBox("x", "c", Buttons::OkCancel, MessageIcon::None), Answer::Ok);
         QCOMPARE(dialogs.AskText("Nick?", "Zolv", "bob"), std::optional<std::string>("bob"));
-        int closed = 0;
-        bool accepted = true;
-        const DialogId id = dialogs.Open("setup", [&](bool ok) {
-            ++closed;
-            accepted = ok;
-        });
-        QVERIFY(bool(id));
-        QCOMPARE(closed, 0);  // never from inside Open
-        QTRY_COMPARE(closed, 1);
-        QVERIFY(!accepted);
-        const DialogId other = dialogs.Open("options", [&](bool) { ++closed; });
-        dialogs.Close(other);
-        QCOMPARE(closed, 2);
-        QTest::qWait(10);
-        QCOMPARE(closed, 2);
         std::rewind(errors);
         char buffer[256] = {};
         const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, errors);
         QVERIFY(std::string(buffer, n).starts_with("Zolv Warning!: Are you\nsure?\n"));
+        std::fclose(errors);
+    }
+
+    // Dialogs are lines on the output and wait for an answer on the input.
+    void dialogsWaitForTheirAnswer() {
+        std::FILE* errors = std::tmpfile();
+        std::vector<std::string> shown;
+        HeadlessDialogs dialogs(errors, [&](std::string_view line) { shown.emplace_back(line); });
+        int closed = 0;
+        bool accepted = false;
+        QVERIFY(bool(dialogs.Open("setup", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        })));
+        Form form;
+        form.title = "DCC Get";
+        form.text = "bob wants to send you:\nFile: a b.txt";
+        form.fields = {FormField{.name = "path", .value = "/tmp/a b.txt"},
+                       FormField{.name = "minimize", .value = "0", .kind = FormField::Kind::Check}};
+        form.buttons = {"Get", "Cancel"};
+        std::optional<FormAnswer> answer;
+        QVERIFY(bool(dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; })));
+        QCOMPARE(shown.size(), std::size_t(2));
+        QCOMPARE(shown[0], std::string("[Dialog setup] {OK|Cancel}\n"));
+        QCOMPARE(shown[1], std::string("[Dialog DCC Get] bob wants to send you: File: a b.txt "
+                                       "path=\"/tmp/a b.txt\" minimize=0 {Get|Cancel}\n"));
+        QTest::qWait(10);
+        QCOMPARE(closed, 0);  // nothing closes by itself
+        QVERIFY(!answer);
+
+        QVERIFY(!dialogs.TakeAnswer("[#chan] hello"));
+        QVERIFY(dialogs.TakeAnswer("[Dialog DCC Get] path=\"/tmp/x \\\"y\\\".txt\" get"));
+        QVERIFY(answer);
+        QCOMPARE(answer->button, 0);
+        QCOMPARE(answer->Value("path"), std::string("/tmp/x \"y\".txt"));
+        QCOMPARE(answer->Value("minimize"), std::string("0"));
+
+        // A word that names no button leaves the dialog open.
+        QVERIFY(dialogs.TakeAnswer("[Dialog setup] Maybe"));
+        QCOMPARE(closed, 0);
+        QVERIFY(dialogs.TakeAnswer("[Dialog setup] OK"));
+        QCOMPARE(closed, 1);
+        QVERIFY(accepted);
+
+        // The end of input cancels what is still open; its owner's close
+        // reports a cancel later, never from inside the call.
+        QVERIFY(bool(dialogs.Open("options", [&](bool ok) {
+            ++closed;
+            accepted = ok;
+        })));
+        answer.reset();
+        const DialogId other = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        dialogs.Close(other);
+        QVERIFY(!answer);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(answer->button, -1);
+        dialogs.CancelAll();
+        QCOMPARE(closed, 2);
+        QVERIFY(!accepted);
         std::fclose(errors);
     }
 };

@@ -67,8 +67,7 @@ protected:
         help = std::make_unique<QtHelp>();
         core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
         link.core = core.get();
-        ui->ShowFrame(Placement{});
-        core->Start();
+        core->Start();  // shows the frame
         QCoreApplication::processEvents();
     }
     void ShutDown() {

@@ -1,7 +1,10 @@
 // QtResolverTest.cpp: look-ups through QHostInfo: answers later, IPv4 only, cancelled ones never.
 #include "zolv/qt/QtResolver.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <optional>
@@ -17,8 +20,30 @@ using test::RunUntil;
 
 constexpr std::uint32_t kLoopback = 0x7f000001;
 
+// A bare root (a fresh debootstrap) may have no hosts file at all: then the
+// system itself knows neither localhost nor 127.0.0.1 by name, and nothing
+// here could be found without asking the network.
+bool SystemKnowsLocalhost() {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const bool known = ::getaddrinfo("localhost", nullptr, &hints, &found) == 0;
+    if (found) ::freeaddrinfo(found);
+    return known;
+}
+
+bool SystemNamesLoopback() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    char name[NI_MAXHOST];
+    return ::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr, 0,
+                         NI_NAMEREQD) == 0;
+}
+
 // Only names every machine answers from its hosts file: no test asks the network.
 TEST(QtResolver, ByNameAnswersLaterWithIPv4AddressesOnly) {
+    if (!SystemKnowsLocalhost()) GTEST_SKIP() << "this system resolves no localhost (no hosts file)";
     QtResolver resolver;
     std::optional<LookupResult> got;
     const LookupId id = resolver.ByName("localhost", [&](const LookupResult& r) { got = r; });
@@ -42,6 +67,7 @@ TEST(QtResolver, DottedNameIsItsOwnAddress) {
 }
 
 TEST(QtResolver, ByAddressGivesTheNameOfTheAddress) {
+    if (!SystemNamesLoopback()) GTEST_SKIP() << "this system has no name for 127.0.0.1 (no hosts file)";
     QtResolver resolver;
     std::optional<LookupResult> got;
     resolver.ByAddress(kLoopback, [&](const LookupResult& r) { got = r; });

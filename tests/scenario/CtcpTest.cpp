@@ -60,7 +60,6 @@ const struct {
     {"UnknownWithoutClosing", "\001FOO bar", "[bob FOO bar]"},
     {"EmptyCommand", "\001\001", "[bob ]"},
     {"LoneByte", "\001", "[bob ]"},
-    {"DccWithoutHandler", "\001DCC CHAT chat 2130706433 5000\001", "[bob DCC] CHAT chat 2130706433 5000"},
 };
 
 TEST(Ctcp, ShowsWithoutAnswerWhatItDoesNotKnow) {

@@ -196,6 +196,42 @@ TEST(CloseFrame, NotConnectedSendsNothingAndClosesEveryChild) {
     EXPECT_NE(s.SettingsText().find("wquery="), std::string::npos);
 }
 
+// A frame at a place, as the front end shows or reports it.
+Placement Frame(int x, int y, int width, int height, ShowState state = ShowState::Normal) {
+    return {.x = x, .y = y, .width = width, .height = height, .state = state, .hasPosition = true, .hasSize = true};
+}
+
+// The frame is shown before the status window opens, from [Windows] main;
+// closing stores where it is then. A front end without a frame keeps the key.
+TEST(CloseFrame, StoresTheFramePlacementItWasShownFrom) {
+    const struct {
+        const char* name;
+        const char* stored;
+        Placement shown;
+        Placement moved;
+        const char* saved;
+    } cases[] = {
+        {"normal", "10,800,20,600,0", Frame(10, 20, 800, 600), Frame(30, 40, 900, 650), "main=30,900,40,650,0"},
+        {"maximised", "10,800,20,600,2", Frame(10, 20, 800, 600, ShowState::Maximised),
+         Frame(10, 20, 800, 600, ShowState::Maximised), "main=10,800,20,600,2"},
+        {"minimised", "5,700,6,500,1", Frame(5, 6, 700, 500, ShowState::Minimised), Frame(5, 6, 700, 500),
+         "main=5,700,6,500,0"},
+        {"never stored", "0,0,0,0,0", {}, Frame(1, 2, 3, 4), "main=1,3,2,4,0"},
+        {"no frame", "10,800,20,600,2", Frame(10, 20, 800, 600, ShowState::Maximised), {}, "main=10,800,20,600,2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(std::string(kIdentity) + "[Windows]\nmain=" + c.stored + "\n");
+        s.Start();
+        ASSERT_EQ(s.sim.ui.FrameShows().size(), 1u);
+        EXPECT_EQ(s.sim.ui.FrameShows()[0], c.shown);
+        EXPECT_EQ(s.sim.ui.Log().front(), "ShowFrame");  // before the status window sizes itself
+        s.sim.ui.SetFramePlacement(c.moved);
+        ASSERT_TRUE(s.core->CloseFrame(CloseMode::Ask));
+        EXPECT_NE(s.SettingsText().find(c.saved), std::string::npos) << s.SettingsText();
+    }
+}
+
 TEST(CloseFrame, ExitCommandAsksTheFrontEndToClose) {
     Scenario s;
     s.Start();

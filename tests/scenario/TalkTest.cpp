@@ -42,6 +42,26 @@ TEST(Talk, SaysTypedTextAndShowsMessagesBothWays) {
     EXPECT_TRUE(s.Sent("PRIVMSG bob :\001ACTION waves\001"));
 }
 
+TEST(Talk, AQueryFollowsItsNickAndIsFoundByTheNewName) {
+    Scenario s;
+    s.Register();
+    s.Recv(":bob!b@h PRIVMSG alice :first");
+    const WindowRecord* query = s.core->Windows().FindWindowByName("bob");
+    ASSERT_NE(query, nullptr);
+    const WindowId id = query->id;
+    s.Recv(":bob!b@h NICK :Rob");
+    EXPECT_EQ(s.core->Windows().FindWindowByName("bob"), nullptr);
+    ASSERT_NE(s.core->Windows().FindWindowByName("ROB"), nullptr);
+    EXPECT_EQ(s.core->Windows().FindWindowByName("rob")->id, id);
+    s.Recv(":Rob!b@h PRIVMSG alice :second");
+    // The front end was told of the new name.
+    EXPECT_TRUE(s.Shown("Rob", "<Rob> second"));
+    // The old name is free for someone else's query.
+    s.Recv(":bob!x@h PRIVMSG alice :another bob");
+    ASSERT_NE(s.core->Windows().FindWindowByName("bob"), nullptr);
+    EXPECT_NE(s.core->Windows().FindWindowByName("bob")->id, id);
+}
+
 TEST(Talk, ClosingAChannelPartsItUnlessTheServerEndedIt) {
     Scenario s;
     s.Register();

@@ -77,6 +77,7 @@ void SetupDialogModel::Open() {
     fields.retry = s.options5[14] != 0;
     fields.retries = std::clamp<int>(s.options5[15], kMinRetries, kOptionMax);
     fields.timeout = std::clamp<int>(s.options5[16], kMinTimeout, kOptionMax);
+    fields.showFormatCodes = s.showFormatCodes;
 
     fields.identActive = s.identActive;
     fields.identUserId = s.identUserId;
@@ -270,6 +271,8 @@ void SetupDialogModel::WriteBack() {
     if (changed(&SetupFields::timeout) || s.options5[16] < kMinTimeout)
         s.options5[16] = std::clamp(fields.timeout, kMinTimeout, kOptionMax);
 
+    if (changed(&SetupFields::showFormatCodes)) s.showFormatCodes = fields.showFormatCodes;
+
     if (changed(&SetupFields::identActive)) s.identActive = fields.identActive;
     if (changed(&SetupFields::identUserId)) s.identUserId = Cut(fields.identUserId, kNameLimit);
     if (changed(&SetupFields::identSystem)) {
@@ -293,6 +296,7 @@ void SetupDialogModel::WriteBack() {
 
     outcome = SetupOutcome{};
     outcome.save = {.windowAndLocal = true, .options = true, .identityAndServers = true, .ident = true, .socks = true};
+    outcome.save.text = changed(&SetupFields::showFormatCodes);
     outcome.restartIdent =
         s.identActive != identWasActive || s.identPort != identOldPort || s.IdentServerOn() != identWasOn;
     open = false;
@@ -310,6 +314,7 @@ std::vector<Error> SaveSetupGroups(ConfigFile& config, Settings& settings, const
     if (groups.identityAndServers) take(SaveIdentityAndServers(config, settings));
     if (groups.ident) take(SaveIdent(config, settings));
     if (groups.socks) take(SaveSocks(config, settings));
+    if (groups.text) take(SaveTextAndFiles(config, settings));
     take(config.Commit());
     for (auto& e : config.TakeProblems()) errors.push_back(std::move(e));
     return errors;

@@ -56,11 +56,12 @@ struct SetupFields {
     bool quickAddress = true;   // IP method: quick rather than normal
 
     // "Options"
-    bool setupAtStart = true;  // pop up this dialog on start-up
-    bool moveToTop = false;    // move the server to the top of the list on connect
-    bool retry = false;        // retry the connection on failure
-    int retries = 1;           // at least 1
-    int timeout = 10;          // seconds, at least 10
+    bool setupAtStart = true;     // pop up this dialog on start-up
+    bool moveToTop = false;       // move the server to the top of the list on connect
+    bool retry = false;           // retry the connection on failure
+    int retries = 1;              // at least 1
+    int timeout = 10;             // seconds, at least 10
+    bool showFormatCodes = true;  // bold, colours and the other codes of received text
 
     // "Identd"
     bool identActive = false;
@@ -89,8 +90,9 @@ struct SetupSaveGroups {
     bool identityAndServers = false;  // [Zolv] and [Servers]
     bool ident = false;               // [Ident]
     bool socks = false;               // [Socks]
+    bool text = false;                // [Text] and [Files]
 
-    bool Any() const { return windowAndLocal || options || identityAndServers || ident || socks; }
+    bool Any() const { return windowAndLocal || options || identityAndServers || ident || socks || text; }
     bool operator==(const SetupSaveGroups&) const = default;
 };
 

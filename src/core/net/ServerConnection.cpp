@@ -512,11 +512,18 @@ void ServerConnection::ReceiveFromServer() {
     if (!socket) return;
     if (connecting) OnFirstServerData();
     char block[kReceiveBlock];
-    const IoResult got = platform.net.Receive(socket, std::span<char>(block, sizeof block));
-    if (got.status == IoStatus::Done && got.bytes > 0) {
+    // A few blocks per read event while full ones come: a burst then costs
+    // far fewer turns of the loop, yet no flood keeps the loop from the
+    // user's input, the timers or other sockets for long.
+    IoResult got;
+    for (int blocks = 0; blocks < kReceiveBlocksPerEvent; ++blocks) {
+        got = platform.net.Receive(socket, std::span<char>(block, sizeof block));
+        if (got.status != IoStatus::Done || got.bytes == 0) break;
+        const std::uint64_t closes = closeCount;
         AssembleServerLines(std::string_view(block, got.bytes));
-        return;
+        if (closes != closeCount || !socket || got.bytes < sizeof block) return;
     }
+    if (got.status == IoStatus::Done && got.bytes > 0) return;  // the rest on the next event
     if (got.status == IoStatus::WouldBlock) return;
     if (connected) PrintStatus(kTextDisconnected, 1);
     if (!userQuit) {
@@ -606,6 +613,16 @@ bool ServerConnection::SendServerLine(std::string_view text, Counted counted) {
         return false;
     }
     if (counted == Counted::Yes && flood.enabled && flood.pauseLeft > 0) return true;
+    // A NUL would end the line early on many servers and hide what follows
+    // it from the user: the line ends there, as received lines do.
+    std::string cut;
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::size_t end = text.ends_with("\r\n") ? 2 : text.ends_with('\n') ? 1 : 0;
+        if (nul == 0) return true;  // nothing of the line is left to send
+        cut.assign(text.substr(0, nul));
+        cut.append(text.substr(text.size() - end));
+        text = cut;
+    }
     // Lines already waiting go first: the server must see them in order.
     if (!outputQueue.empty()) {
         outputQueue.push_back({std::string(text), counted});

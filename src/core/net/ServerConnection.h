@@ -27,6 +27,7 @@ inline constexpr std::chrono::milliseconds kRetryDelay{1500};
 inline constexpr std::size_t kReceiveBlock = 700;
 // A TLS handshake that has not finished by then is given up.
 inline constexpr std::chrono::seconds kTlsHandshakeTimeout{30};
+inline constexpr int kReceiveBlocksPerEvent = 16;
 
 // How a line counts for the flood check: commands run from remote handlers
 // and CTCP replies count; typed commands and protocol replies never do.

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "zolv/platform/Ui.h"
@@ -30,9 +29,11 @@ struct NickEntry {
 // for row ("@nick", "+nick", "nick"): the front end reads rows by index and is
 // told of every change through the sink (normally Ui::ListChanged).
 //
-// Lookups by nick are hashed; positions come from a balanced tree that counts
-// its subtrees, so every operation is O(log n) and a NAMES burst of n nicks
-// costs O(n log n).
+// Lookups by nick go through an open-addressing table keyed by the folded
+// nick; positions come from a balanced tree that counts its subtrees, so every
+// operation is O(log n). Members added inside an update join the tree
+// together when it ends (or when a position is first asked for), in O(k) for
+// the k new members, so a NAMES burst costs little more than its hashing.
 class NickList {
 public:
     static constexpr std::size_t kMaxNickLength = 99;
@@ -67,9 +68,11 @@ public:
     bool Contains(std::string_view nick) const { return Query(nick) != NickRank::None; }
     // Empties the list (one Reset).
     void Clear();
+    // A hint: the nick is about to be set or asked for.
+    void Prefetch(std::string_view nick) const;
 
-    std::size_t Size() const { return byNick.size(); }
-    bool Empty() const { return byNick.empty(); }
+    std::size_t Size() const { return members; }
+    bool Empty() const { return members == 0; }
     // The member at a row; index must be below Size().
     NickEntry At(std::size_t index) const;
     // The list-box text of a row: "@%s", "+%s" or "%s".
@@ -89,33 +92,51 @@ private:
         std::uint32_t left = kNone;
         std::uint32_t right = kNone;
         NickRank rank = NickRank::None;
-        const std::string* nick = nullptr;  // the key in byNick (node-stable)
+        std::string nick;
+    };
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t node = kNone;  // kNone: empty
     };
 
     // Tree order: higher rank first, then newer first.
     static bool Before(NickRank rankA, std::uint64_t orderA, NickRank rankB, std::uint64_t orderB);
     std::uint32_t Size(std::uint32_t n) const { return n == kNone ? 0 : nodes[n].size; }
-    void Pull(std::uint32_t n);
+    void Pull(std::uint32_t n) const;
     // Splits the subtree at n into the keys before (rank, order) and the rest.
-    void Split(std::uint32_t n, NickRank rank, std::uint64_t order, std::uint32_t& l, std::uint32_t& r);
-    std::uint32_t Merge(std::uint32_t l, std::uint32_t r);
+    void Split(std::uint32_t n, NickRank rank, std::uint64_t order, std::uint32_t& l, std::uint32_t& r) const;
+    std::uint32_t Merge(std::uint32_t l, std::uint32_t r) const;
     std::size_t PositionOf(std::uint32_t node) const;
     std::uint32_t NodeAt(std::size_t index) const;
     std::size_t InsertNode(std::uint32_t node);  // returns its row
     std::size_t EraseNode(std::uint32_t node);   // returns the row it had
     std::uint32_t NextPriority();
     void Notify(ListChange change);
+    // The members added in the update join the tree (const: positions asked
+    // for in the middle of an update see them too).
+    void Settle() const;
+    std::uint32_t BuildTree(const std::vector<std::uint32_t>& sorted) const;
 
-    std::unordered_map<std::string, std::uint32_t, HashNoCase, EqualNoCase> byNick;
-    std::vector<Node> nodes;
+    static std::uint32_t HashOf(std::string_view nick);
+    // The slot holding `nick`, or the empty slot where it would go.
+    std::size_t Probe(std::string_view nick, std::uint32_t hash) const;
+    void RemoveSlot(std::size_t slot);
+    void Grow();
+
+    std::vector<Slot> table;  // a power of two in size, at most half full
+    std::size_t members = 0;
+    // The tree and its pending members change in Settle, which positions call.
+    mutable std::vector<Node> nodes;
+    mutable std::vector<std::uint32_t> pending;  // in the order they were added
     std::vector<std::uint32_t> freeNodes;
-    std::uint32_t root = kNone;
+    mutable std::uint32_t root = kNone;
     std::uint64_t nextOrder = 1;
     std::uint64_t random;
     ChangeSink sink;
     int updateDepth = 0;
     int heldChanges = 0;
     ListChange heldChange;
+    std::uint32_t heldInsert = kNone;  // the held change inserts this pending node
 };
 
 // The nick-list operation as other parts call it by number: 0 remove, 1 set,

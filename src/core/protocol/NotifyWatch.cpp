@@ -3,7 +3,6 @@
 #include "protocol/NotifyWatch.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "protocol/Formats.h"
 #include "protocol/ServerMessage.h"
@@ -56,20 +55,19 @@ void NotifyWatch::LoadNotifyList() {
         entry.note = Cut(note, kMaxNick);
         entries.push_back(std::move(entry));
     }
-    // Sorted by nick, a later entry for the same nick replacing an earlier
-    // one: one sort, as a list of many thousands must load at once.
+    // Sorted by nick; of entries for the same nick the last one read counts.
+    // One sort, not an insertion per entry: a long list loads in no time.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const NotifyEntry& a, const NotifyEntry& b) { return CompareNoCase(a.nick, b.nick) < 0; });
-    std::vector<NotifyEntry> kept;
-    kept.reserve(entries.size());
+    std::vector<NotifyEntry> unique;
+    unique.reserve(entries.size());
     for (NotifyEntry& entry : entries) {
-        if (!kept.empty() && EqualsNoCase(kept.back().nick, entry.nick)) {
-            kept.back() = std::move(entry);
-        } else {
-            kept.push_back(std::move(entry));
-        }
+        if (!unique.empty() && EqualsNoCase(unique.back().nick, entry.nick))
+            unique.back() = std::move(entry);
+        else
+            unique.push_back(std::move(entry));
     }
-    entries = std::move(kept);
+    entries = std::move(unique);
     Sync();
 }
 

@@ -53,25 +53,11 @@ public:
     void Load(ConfigFile& config) {
         for (const std::string& key : config.KeyNames("Windows")) {
             if (EqualsNoCase(key, "main")) continue;
-            WindowPlacement p;
-            const std::string value = config.Read("Windows", key);
-            int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
-            std::size_t pos = 0;
-            for (int* field : fields) {
-                if (pos > value.size()) break;
-                *field = std::atoi(value.c_str() + pos);
-                const auto comma = value.find(',', pos);
-                pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
-            }
-            placements[key] = p;
+            placements[key] = ParseWindowPlacement(config.Read("Windows", key));
         }
     }
     void Save(ConfigFile& config) const {
-        for (const auto& [key, p] : placements) {
-            const std::string value = std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) +
-                                      "," + std::to_string(p.height) + "," + std::to_string(p.state);
-            (void)config.Write("Windows", key, value);
-        }
+        for (const auto& [key, p] : placements) (void)config.Write("Windows", key, FormatWindowPlacement(p));
     }
     WindowPlacement Read(std::string_view key) const override {
         const auto it = placements.find(key);
@@ -85,6 +71,19 @@ private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;
 };
 
+// The frame's stored placement as the front end shows it: without a size it
+// is left to the front end to place.
+Placement FramePlacementOf(const WindowPlacement& stored) {
+    Placement p;
+    p.x = stored.x;
+    p.y = stored.y;
+    p.width = stored.width;
+    p.height = stored.height;
+    p.hasPosition = p.hasSize = stored.width > 0 && stored.height > 0;
+    p.state = stored.state == 1 ? ShowState::Minimised : stored.state == 2 ? ShowState::Maximised : ShowState::Normal;
+    return p;
+}
+
 }  // namespace
 
 // What the subsystems ask of each other, answered from the one object that
@@ -96,7 +95,8 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public MessagingHost,
                              public InputHost,
                              public ChannelHost,
-                             public UtilityHost {
+                             public UtilityHost,
+                             public TransferSessions {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -248,6 +248,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
@@ -273,6 +274,10 @@ public:
         return id;
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
+    DccChatLink* Chats() override { return &core.dcc; }
+
+    // TransferSessions.
+    bool TransfersInProgress() const override { return core.dcc.TransfersInProgress(); }
 
     // InputHost (Beep, FocusInput, BringToTop and ChannelsListFilling are shared).
     const Settings& InputSettings() const override { return core.settings; }
@@ -378,6 +383,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       interpreter(*adapters),
       remote(interpreter, settings),
       messaging(*adapters, *adapters, settings),
+      dcc(platform, settings, windows, connection),
       setup(settings),
       logging(platform, settings, config, windows),
       timers(*adapters, interpreter),
@@ -412,6 +418,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     // Each subsystem names its part of the dispatcher; they are handed over once.
     ProtocolParts protocolParts;
     WireCtcp(protocolParts);
+    WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
@@ -472,6 +479,26 @@ Zolv::~Zolv() {
     if (beepTimer) platform.timers.Stop(beepTimer);
     windows.SetCloseHooks(nullptr);
     windows.SetOutputHooks(nullptr);
+}
+
+void Zolv::WireDcc() {
+    dcc.RegisterCommands(interpreter);
+    DccHooks hooks;
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
+    hooks.saveNicks = [this] {
+        if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
+    };
+    hooks.saveOptions = [this] {
+        std::vector<Error> problems;
+        if (auto saved = SaveOptions(config, settings); !saved) problems.push_back(saved.error());
+        if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
+        PrintProblems(problems);
+    };
+    dcc.SetHooks(std::move(hooks));
+    transfers = adapters.get();
+    ctcp.SetDcc(&dcc);
+    dcc.SetRemoteEvents(&remote);
 }
 
 void Zolv::WireConnection() {
@@ -619,6 +646,9 @@ void Zolv::Start() {
     adapters->placements.Load(config);
     LoadSecrets();
 
+    // The frame opens where it was left, before the status window takes its
+    // size from the frame's.
+    platform.ui.ShowFrame(FramePlacementOf(ParseWindowPlacement(settings.mainWindow)));
     windows.OpenWindow(kStatusWindowName, kOpenNormal);
     std::string title(kProgramName);
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
@@ -750,7 +780,7 @@ void Zolv::OnSecondTick() {
     connection.OnSecondTick();
     // Identd life: the identd server comes with the small services.
     channelCommands.TickCooldown();
-    // DCC dialogs, transfers and file servers come with DCC.
+    dcc.OnSecondTick();
     if (connection.Registered()) {
         channelCommands.TickUnbans();
         dispatcher.OnSecondTick();
@@ -822,6 +852,7 @@ void Zolv::InputEdited(WindowId id, std::string_view text) { input.InputEdited(i
 bool Zolv::KeyDown(WindowId id, Control focus, const KeyEvent& key) { return input.KeyDown(id, focus, key); }
 
 void Zolv::PaintText(WindowId id, Canvas& canvas, Rect area) {
+    if (dcc.PaintTransfer(id, canvas, area)) return;
     windows.EraseBackground(canvas, area);
     windows.PaintTextArea(id, canvas);
 }
@@ -922,6 +953,15 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdAliases:
             dialog("aliases");
+            return;
+        case kCmdDccSend:
+            dcc.SendDialog();
+            return;
+        case kCmdDccChat:
+            dcc.ChatDialog();
+            return;
+        case kCmdDccOptions:
+            dcc.OptionsDialog();
             return;
         case kCmdNotifyList:
             if (!connection.HasSocket() || !connection.Connected()) {
@@ -1089,6 +1129,11 @@ bool Zolv::CloseFrame(CloseMode mode) {
             break;
         }
     }
+    // A front end without a frame has no placement: what was stored stays.
+    if (const Placement frame = platform.ui.FramePlacement(); frame.hasPosition && frame.hasSize) {
+        const int state = frame.state == ShowState::Minimised ? 1 : frame.state == ShowState::Maximised ? 2 : 0;
+        settings.mainWindow = FormatWindowPlacement({frame.x, frame.width, frame.y, frame.height, state});
+    }
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1102,6 +1147,7 @@ void Zolv::SetupAccepted() {
     // hands back must not wipe them.
     if (std::exchange(setupBeforeVault, false)) FillSecrets(settings, vaultLoaded);
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
+    if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,

@@ -21,6 +21,7 @@
 #include "config/ConfigFile.h"
 #include "config/SecretVault.h"
 #include "config/Settings.h"
+#include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
 #include "protocol/CtcpRequests.h"
@@ -117,6 +118,7 @@ public:
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
+    Dcc& DccSessions() { return dcc; }
     Logging& Logs() { return logging; }
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
@@ -176,6 +178,7 @@ private:
     friend class Adapters;
 
     void WireConnection();
+    void WireDcc();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
     // Runs a menu command from the loop, as a posted frame command does.
@@ -226,6 +229,7 @@ private:
     AliasList aliases;
     Popups popups;
     Messaging messaging;
+    Dcc dcc;
     SetupDialogModel setup;
     Logging logging;
     CommandTimers timers;

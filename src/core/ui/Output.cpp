@@ -97,10 +97,16 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
     if (!window) return;
     const bool minimised = Minimised(*window);
 
+    // Highlight words and caught URLs are looked for in what the line shows:
+    // a bold nick or a coloured address is matched without its codes.
+    const bool coded = HasFormatCodes(text);
+    const std::string stripped = coded ? StripFormatCodes(text) : std::string();
+    const std::string_view visible = coded ? std::string_view(stripped) : text;
+
     bool beepRequest = attributes.beepRequest;
     bool highlighted = false;
     if (settings.options[kOptHighlight] != 0 && attributes.highlightable && !settings.highlightWords.empty()) {
-        const std::string lower = ToLowerAscii(text);
+        const std::string lower = ToLowerAscii(visible);
         for (const std::string& word : settings.highlightWords) {
             if (word.empty() || lower.find(word) == std::string::npos) continue;
             if (settings.options3[kOpt3BeepOnHighlight] != 0) {
@@ -115,17 +121,15 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
     if (id == statusWindow) separatorShown = false;
     platform.ui.TextPrinted(id, text, colour);
     if (settings.options4[kOpt4UrlCatcher] != 0) {
-        outputHooks->CatchUrls(*window, text);
+        outputHooks->CatchUrls(*window, visible);
         window = FindWindowRecord(id);  // the catcher may have closed it
         if (!window) return;
     }
 
     // Front ends that show the stream got the line as it came; the text area
     // keeps the codes to paint them, unless they are not to be shown.
-    std::string stripped;
-    if (!settings.showFormatCodes && HasFormatCodes(text)) {
-        stripped = StripFormatCodes(text);
-        text = stripped;
+    if (!settings.showFormatCodes && coded) {
+        text = visible;
         if (text.empty()) return;
     }
 

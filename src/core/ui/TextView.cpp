@@ -201,14 +201,15 @@ void WindowList::PaintTextArea(WindowId id, Canvas& canvas) {
         const std::size_t lineIndex = std::size_t(index--);
         const BufferLine& line = window->textBuffer[lineIndex];
         const bool styled = HasFormatCodes(line.Text());
-        if (!selecting) {
+        if (!selecting && settings.showFormatCodes) {
             if (const TextStyle style = StyleBefore(window->textBuffer, lineIndex); styled || !style.Plain()) {
                 PaintStyledLine(*window, lineIndex, style, y, clip, canvas);
                 continue;
             }
         }
         // While selecting every line is drawn plain in the normal colour, so
-        // inverted cells read well.
+        // inverted cells read well. Lines kept from before the codes were
+        // switched off show without them too.
         const std::string plain = styled ? StripFormatCodes(line.Text()) : std::string();
         const std::string_view text = styled ? std::string_view(plain) : line.Text();
         const Rgb foreground = selecting ? colours[LineColour::kNormal] : colours[line.Colour()];

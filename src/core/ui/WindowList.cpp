@@ -192,6 +192,32 @@ std::string_view ClassNameOf(WindowRole role) {
     return "query";
 }
 
+WindowPlacement ParseWindowPlacement(std::string_view text) {
+    WindowPlacement p;
+    int* fields[] = {&p.x, &p.width, &p.y, &p.height, &p.state};
+    std::size_t pos = 0;
+    for (int* field : fields) {
+        if (pos > text.size()) break;
+        // Each number as atoi reads it: blanks, a sign, then digits.
+        std::size_t at = pos;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        long long value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            value = std::min<long long>(value * 10 + (text[at] - '0'), 1LL << 31);
+        *field = int(std::clamp<long long>(negative ? -value : value, -(1LL << 31), (1LL << 31) - 1));
+        const auto comma = text.find(',', pos);
+        pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    }
+    return p;
+}
+
+std::string FormatWindowPlacement(const WindowPlacement& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.width) + "," + std::to_string(p.y) + "," +
+           std::to_string(p.height) + "," + std::to_string(p.state);
+}
+
 WindowPlacement MemoryPlacementStore::Read(std::string_view key) const {
     const auto found = placements.find(key);
     return found == placements.end() ? WindowPlacement{} : found->second;
@@ -242,6 +268,7 @@ void WindowList::RenameWindow(WindowId id, std::string_view name) {
     // The same cut as a window opened under that name.
     window->name = std::string(name.substr(0, CutPoint(name, kMaxWindowName)));
     IndexName(*window);
+    platform.ui.RenameChild(id, window->name);
 }
 
 const WindowRecord* WindowList::FindWindowByName(std::string_view name) const {
@@ -261,8 +288,16 @@ const WindowRecord* WindowList::FindWindowRecord(WindowId id) const {
 void WindowList::SetActiveWindow(WindowId id) {
     if (!FindWindowRecord(id)) return;
     activeWindow = id;
-    std::erase(activationOrder, id);
-    activationOrder.push_back(id);
+    ForgetActivation(id);
+    activationStamps[id] = ++lastActivation;
+    activationOrder.emplace(lastActivation, id);
+}
+
+void WindowList::ForgetActivation(WindowId id) {
+    const auto stamp = activationStamps.find(id);
+    if (stamp == activationStamps.end()) return;
+    activationOrder.erase(stamp->second);
+    activationStamps.erase(stamp);
 }
 
 void WindowList::OnActivated(WindowId id) {
@@ -591,7 +626,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
     FreeRecord(id);
     platform.ui.DestroyChild(id);
     if (wasActive) {
-        activeWindow = activationOrder.empty() ? WindowId{} : activationOrder.back();
+        activeWindow = activationOrder.empty() ? WindowId{} : activationOrder.rbegin()->second;
         if (WindowRecord* next = FindWindowRecord(activeWindow); next && FrameActive()) {
             platform.ui.Activate(next->id);
             if (HasInputLine(next->kind)) platform.ui.FocusInput(next->id);
@@ -602,7 +637,7 @@ bool WindowList::QueryCloseWindow(WindowId id) {
 
 void WindowList::FreeRecord(WindowId id) {
     if (selection.window == id) selection = Selection{};
-    std::erase(activationOrder, id);
+    ForgetActivation(id);
     if (WindowRecord* window = FindWindowRecord(id)) UnindexName(*window);
     byId.erase(id);
     if (statusWindow == id) statusWindow = {};
@@ -725,6 +760,10 @@ void WindowList::OnSystemColoursChanged() {
     system.window = platform.ui.SystemColour(SystemColourRole::Window);
     system.appWorkspace = platform.ui.SystemColour(SystemColourRole::AppWorkspace);
     colours = ColourTable::Build(settings.options3[kOpt3WindowsColours] != 0, system);
+    RedrawTextAreas();
+}
+
+void WindowList::RedrawTextAreas() {
     for (const auto& record : records) platform.ui.InvalidateText(record->id);
 }
 

@@ -133,6 +133,11 @@ struct WindowPlacement {
     friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
+// The text of a [Windows] key, "x,width,y,height,state"; a missing or
+// unreadable number reads as 0, as a missing key reads as all zero.
+WindowPlacement ParseWindowPlacement(std::string_view text);
+std::string FormatWindowPlacement(const WindowPlacement& placement);
+
 // Where placements are kept between runs ([Windows] of the settings file).
 class PlacementStore {
 public:
@@ -295,6 +300,7 @@ public:
     void OnFrameActivated();          // the frame became the active window
     void OnFontChanged(WindowId id);  // the window's font (and metrics) changed
     void OnSystemColoursChanged();
+    void RedrawTextAreas();  // every window's text is drawn anew
 
     // Painting.
     const ColourTable& Colours() const { return colours; }
@@ -335,6 +341,7 @@ public:
 
 private:
     void IndexName(WindowRecord& window);
+    void ForgetActivation(WindowId id);
     void UnindexName(WindowRecord& window);
 
     struct Selection {
@@ -374,7 +381,11 @@ private:
     // Every open record under its name ignoring case, oldest first: many
     // senders mean many query windows, and each line looks one up.
     std::unordered_map<std::string, std::vector<WindowRecord*>, HashNoCase, EqualNoCase> byName;
-    std::vector<WindowId> activationOrder;  // most recently active last
+    // Most recently active last, by a stamp of each activation: many windows
+    // open, and each opening activates one.
+    std::map<std::uint64_t, WindowId> activationOrder;
+    std::unordered_map<WindowId, std::uint64_t> activationStamps;
+    std::uint64_t lastActivation = 0;
     std::uint64_t lastId = 0;
     WindowId statusWindow;
     WindowId activeWindow;

@@ -193,6 +193,7 @@ QWidget* SetupDialog::BuildOptionsPage() {
     retry = NewCheck("retry", QStringLiteral("Retry connection"), page);
     retries = NewSpin("retries", 1, page);
     timeout = NewSpin("timeout", 10, page);
+    showFormatCodes = NewCheck("showFormatCodes", tr("Show &bold, colours and other formatting in text"), page);
     connect(retry, &QCheckBox::toggled, this, &SetupDialog::UpdateDependentBoxes);
 
     auto* retryRow = new QHBoxLayout;
@@ -211,6 +212,7 @@ QWidget* SetupDialog::BuildOptionsPage() {
     layout->addWidget(moveToTop);
     layout->addLayout(retryRow);
     layout->addLayout(timeoutRow);
+    layout->addWidget(showFormatCodes);
     layout->addStretch();
     return page;
 }
@@ -267,6 +269,7 @@ void SetupDialog::ShowFields() {
     (f.quickAddress ? quickMethod : normalMethod)->setChecked(true);
     setupAtStart->setChecked(f.setupAtStart);
     moveToTop->setChecked(f.moveToTop);
+    showFormatCodes->setChecked(f.showFormatCodes);
     retry->setChecked(f.retry);
     retries->setValue(f.retries);
     timeout->setValue(f.timeout);
@@ -301,6 +304,7 @@ void SetupDialog::CollectFields() {
     f.quickAddress = quickMethod->isChecked();
     f.setupAtStart = setupAtStart->isChecked();
     f.moveToTop = moveToTop->isChecked();
+    f.showFormatCodes = showFormatCodes->isChecked();
     f.retry = retry->isChecked();
     f.retries = retries->value();
     f.timeout = timeout->value();

@@ -89,6 +89,7 @@ private:
     // "Options"
     QCheckBox* setupAtStart = nullptr;
     QCheckBox* moveToTop = nullptr;
+    QCheckBox* showFormatCodes = nullptr;
     QCheckBox* retry = nullptr;
     QSpinBox* retries = nullptr;
     QSpinBox* timeout = nullptr;

@@ -40,6 +40,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(s.commandChar, '/');
     EXPECT_EQ(s.lineSeparator, "-");
+    EXPECT_TRUE(s.showFormatCodes);  // older files have no such key
     EXPECT_EQ(s.identSystem, "UNIX");
     EXPECT_EQ(s.identPort, 113);
     EXPECT_FALSE(s.IdentServerOn());
@@ -94,6 +95,8 @@ TEST_F(SettingsTest, ReadsEachGroup) {
 TEST_F(SettingsTest, SmallDetails) {
     EXPECT_FALSE(Load("[Ident]\nactive=yes\nuserid=\n").IdentServerOn());
     EXPECT_EQ(Load("[Text]\nlinesep=space\n").lineSeparator, " ");
+    EXPECT_FALSE(Load("[Text]\nformatcodes=Off\n").showFormatCodes);
+    EXPECT_TRUE(Load("[Text]\nformatcodes=on\n").showFormatCodes);
     EXPECT_EQ(Load("[Local]\nlongip=99999999999\n").longIp, 0u);
     {
         // The command line's nick wins; the alternate it did not give is still read.
@@ -184,6 +187,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     s.nick = "bob";
     s.lineSeparator = " ";
     s.quitMessage = "bye";
+    s.showFormatCodes = false;
     s.longIp = 0;
     s.localHost = "me";
     s.notify = StringList{"friend", "", "+other NOTE: hi"};
@@ -200,6 +204,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_EQ(check.Read("Windows", "status"), "5,6,7,8,0");  // other placements survive
     EXPECT_EQ(check.Read("Windows", "main"), "1,2,3,4,0");
     EXPECT_EQ(check.Read("Text", "linesep"), "space");
+    EXPECT_EQ(check.Read("Text", "formatcodes"), "off");
     EXPECT_EQ(check.Read("Local", "longip", "none"), "none");
     EXPECT_EQ(check.Read("Notify", "n1"), "+other NOTE: hi");
     EXPECT_EQ(check.Read("Options", "options3"), "0,1,0,1,1,0,0,1,0,60,120,0,0,0,1,0,0,0,0,120,20,10,0,0,0,");
@@ -208,6 +213,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(back.user, "Bob");
     EXPECT_EQ(back.lineSeparator, " ");
+    EXPECT_FALSE(back.showFormatCodes);
     EXPECT_EQ(back.options4[0], 1000);
     EXPECT_EQ(back.notify.Texts(), (std::vector<std::string>{"friend", "+other NOTE: hi"}));
     EXPECT_EQ(back.servers.entries, s.servers.entries);

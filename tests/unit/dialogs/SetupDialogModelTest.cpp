@@ -76,6 +76,23 @@ TEST_F(SetupModelTest, CancelLeavesEverySettingAsItWas) {
     EXPECT_FALSE(model.Ok({}).save.Any());
 }
 
+// The formatting option lives in [Text], which is written only when it changed.
+TEST_F(SetupModelTest, FormattingOptionGoesToItsOwnKey) {
+    EXPECT_TRUE(model.fields.showFormatCodes);
+    model.fields.showFormatCodes = false;
+    const SetupOutcome out = model.Ok({});
+    EXPECT_TRUE(out.save.text);
+    EXPECT_FALSE(settings.showFormatCodes);
+    testing::TempDir dir;
+    const std::string ini = dir / "zolv.ini";
+    ConfigFile config(dir.path, ini);
+    EXPECT_TRUE(SaveSetupGroups(config, settings, out.save).empty());
+    EXPECT_NE(testing::ReadFile(ini).find("formatcodes=off"), std::string::npos);
+    model.Open();
+    EXPECT_FALSE(model.fields.showFormatCodes);
+    EXPECT_FALSE(model.Ok({}).save.text);
+}
+
 TEST_F(SetupModelTest, OkWritesEveryPageBack) {
     auto& f = model.fields;
     f.user = "Bob";
@@ -104,7 +121,7 @@ TEST_F(SetupModelTest, OkWritesEveryPageBack) {
     const SetupOutcome out = model.Ok({3});
     EXPECT_FALSE(model.IsOpen());
     EXPECT_FALSE(out.connect);
-    EXPECT_EQ(out.save, (SetupSaveGroups{true, true, true, true, true}));
+    EXPECT_EQ(out.save, (SetupSaveGroups{true, true, true, true, true, false}));
     EXPECT_TRUE(out.restartIdent);
     EXPECT_EQ(settings.user, "Bob");
     EXPECT_EQ(settings.email, "bob@x");

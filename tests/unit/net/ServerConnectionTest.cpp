@@ -415,6 +415,15 @@ TEST_F(Sending, NewLinesWaitBehindTheQueue) {
     EXPECT_EQ(peer->Sent(), "PRIVMSG #zolv :first\nPRIVMSG #zolv :second\n");
 }
 
+TEST_F(Sending, ALineEndsAtItsFirstNul) {
+    sim::FakePeer* peer = Register();
+    using namespace std::string_literals;
+    connection.SendServerLine("PRIVMSG #c :he\0llo\n"s, Counted::No);
+    connection.SendServerLine("NICK a\0b\r\n"s, Counted::No);
+    connection.SendServerLine("\0QUIT\n"s, Counted::No);
+    EXPECT_EQ(peer->Sent(), "PRIVMSG #c :he\nNICK a\r\n");
+}
+
 TEST_F(Sending, WithoutASocketNothingIsSent) {
     EXPECT_FALSE(connection.SendServerLine("PRIVMSG #zolv :hi\n", Counted::No));
     EXPECT_TRUE(printed.empty());  // nothing was connecting, so nothing to report

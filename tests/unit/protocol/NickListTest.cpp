@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/NickList.h"
+#include "zolv/util/Ascii.h"
 
 namespace zolv {
 namespace {
@@ -82,7 +83,33 @@ TEST(NickList, NotifiesEachChangeAndBatches) {
     EXPECT_EQ(changes[0].kind, ListChange::Kind::Reset);
 }
 
-// A reference model: a plain vector kept by the rules, compared after every step.
+TEST(NickList, OneChangeInABatchNamesItsRow) {
+    NickList list;
+    std::vector<ListChange> changes;
+    list.SetChangeSink([&](const ListChange& c) { changes.push_back(c); });
+    AddNamesWords(list, "@op +v a b");  // @op +v b a
+    changes.clear();
+    list.BeginUpdate();
+    list.Set("c", NickRank::Regular);
+    EXPECT_EQ(list.IndexOf("C"), std::optional<std::size_t>(2));  // seen at once, in any case
+    list.EndUpdate();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, ListChange::Kind::Inserted);
+    EXPECT_EQ(changes[0].first, 2);
+    EXPECT_EQ(Mirror(list), (Rows{"@op", "+v", "c", "b", "a"}));
+    changes.clear();
+    list.BeginUpdate();
+    list.Set("w", NickRank::Voiced);
+    list.Set("W", NickRank::Operator);  // the new member moves within the batch
+    list.Remove("a");
+    list.EndUpdate();
+    EXPECT_EQ(Mirror(list), (Rows{"@w", "@op", "+v", "c", "b"}));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, ListChange::Kind::Reset);
+}
+
+// A reference model: a plain vector kept by the rules, compared after every
+// step; some runs of steps happen inside an update, as NAMES bursts do.
 TEST(NickList, MatchesReferenceUnderRandomOperations) {
     NickList list(12345);
     std::vector<std::pair<std::string, NickRank>> model;
@@ -92,16 +119,31 @@ TEST(NickList, MatchesReferenceUnderRandomOperations) {
         return static_cast<unsigned>(seed >> 33);
     };
     auto group = [](NickRank r) { return r == NickRank::Operator ? 0 : r == NickRank::Voiced ? 1 : 2; };
+    bool inUpdate = false;
     for (int step = 0; step < 4000; ++step) {
-        const std::string nick = "n" + std::to_string(next() % 60);
+        if (next() % 50 == 0) {
+            if (inUpdate) {
+                list.EndUpdate();
+            } else {
+                list.BeginUpdate();
+            }
+            inUpdate = !inUpdate;
+        }
+        if (step % 97 == 0) {
+            for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(list.At(i).nick, model[i].first) << step;
+        }
+        std::string nick = "n" + std::to_string(next() % 60);
+        const bool upper = next() % 4 == 0;
+        auto at = std::find_if(model.begin(), model.end(), [&](auto& e) { return EqualsNoCase(e.first, nick); });
+        if (upper) nick[0] = 'N';  // the same member, named in another case
         const unsigned op = next() % 5;
-        auto at = std::find_if(model.begin(), model.end(), [&](auto& e) { return e.first == nick; });
         if (op == 0) {
             list.Remove(nick);
             if (at != model.end()) model.erase(at);
         } else {
             NickRank want = static_cast<NickRank>(op);
             list.Set(nick, want);
+            if (at != model.end()) nick = at->first;  // a member keeps the name it came with
             if (at != model.end()) {
                 if (at->second == want) continue;
                 if ((want == NickRank::Voiced || want == NickRank::VoiceTaken) && at->second == NickRank::Operator)
@@ -115,8 +157,10 @@ TEST(NickList, MatchesReferenceUnderRandomOperations) {
         }
         ASSERT_EQ(list.Size(), model.size());
     }
+    if (inUpdate) list.EndUpdate();
     for (std::size_t i = 0; i < model.size(); ++i) {
         EXPECT_EQ(list.At(i).nick, model[i].first);
+        EXPECT_EQ(list.Query(model[i].first), model[i].second);
         EXPECT_EQ(list.At(i).rank, model[i].second);
         EXPECT_EQ(list.IndexOf(model[i].first), std::optional<std::size_t>(i));
     }

@@ -298,9 +298,21 @@ TEST_F(CodedStatus, OptionOffStripsTheCodesButTheStreamKeepsThem) {
               "\x02"
               "bold\x02 \x03"
               "4red");
+    // A line kept from before the option went off is painted without codes.
+    settings.showFormatCodes = true;
+    windows.PrintText(status,
+                      "\x02"
+                      "kept",
+                      LineColour::kNormal);
+    settings.showFormatCodes = false;
+    sim::RecordingCanvas canvas;
+    windows.PaintTextArea(status, canvas);
+    ASSERT_FALSE(canvas.TextOps().empty());
+    EXPECT_EQ(canvas.TextOps()[0].kind, sim::CanvasOp::Kind::Text);
+    EXPECT_EQ(canvas.TextOps()[0].text, "kept");
     // A line of nothing but codes prints nothing.
     windows.PrintText(status, "\x02\x0F", LineColour::kNormal);
-    EXPECT_EQ(Lines(status).size(), 1u);
+    EXPECT_EQ(Lines(status).size(), 2u);
 }
 
 }  // namespace

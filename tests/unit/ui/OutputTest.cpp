@@ -145,11 +145,17 @@ TEST_F(Output, HighlightWordsColourTheLine) {
     windows.PrintText(channel, "<amy> BIG NEWS today", LineColour::kNormal, {.highlightable = true});
     windows.PrintText(channel, "<amy> zolv again", LineColour::kNormal);  // not highlightable
     windows.PrintText(channel, "<amy> big  news", LineColour::kNormal, {.highlightable = true});
+    // Words are matched in what the line shows, without its formatting codes.
+    windows.PrintText(channel,
+                      "<amy> \x02zo\x02\x03"
+                      "4lv\x03 is red",
+                      LineColour::kNormal, {.highlightable = true});
     const TextBuffer& buffer = Record(channel).textBuffer;
     EXPECT_EQ(buffer[0].Colour(), LineColour::kHighlight);
     EXPECT_EQ(buffer[1].Colour(), LineColour::kHighlight);
     EXPECT_EQ(buffer[2].Colour(), LineColour::kNormal);
     EXPECT_EQ(buffer[3].Colour(), LineColour::kNormal);
+    EXPECT_EQ(buffer[4].Colour(), LineColour::kHighlight);
     EXPECT_EQ(Shown(channel).printed[0].colour, LineColour::kHighlight);
     EXPECT_EQ(sim.ui.Beeps(), 0);
 }
@@ -285,7 +291,11 @@ TEST_F(Output, UrlCatcherSeesLinesOnlyWhenOn) {
     windows.PrintText(channel, "see http://127.0.0.1/", LineColour::kNormal);
     settings.options4[kOpt4UrlCatcher] = 1;
     windows.PrintText(channel, "and http://127.0.0.1/b", LineColour::kNormal);
-    EXPECT_EQ(hooks.caught, (Strings{"#links: and http://127.0.0.1/b"}));
+    windows.PrintText(channel,
+                      "\x1F\x03"
+                      "12http://127.0.0.1/c\x0F!",
+                      LineColour::kNormal);
+    EXPECT_EQ(hooks.caught, (Strings{"#links: and http://127.0.0.1/b", "#links: http://127.0.0.1/c!"}));
     windows.SetOutputHooks(nullptr);
 }
 

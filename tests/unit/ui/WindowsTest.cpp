@@ -105,6 +105,25 @@ TEST_F(Windows, StoredPlacementIsFittedIntoTheArea) {
     EXPECT_EQ(p.height, 100);
 }
 
+TEST(WindowPlacementText, ReadsAsTheSettingsFileHoldsIt) {
+    const struct {
+        std::string_view text;
+        WindowPlacement placement;
+    } cases[] = {
+        {"10,800,20,600,2", {10, 800, 20, 600, 2}},
+        {"-5, 300 ,7,200,0", {-5, 300, 7, 200, 0}},  // blanks before a number, a sign
+        {"10,800", {10, 800, 0, 0, 0}},              // missing numbers read as 0
+        {"", {}},
+        {"x,12abc,,+4,1", {0, 12, 0, 4, 1}},                // each number as far as its digits go
+        {"99999999999,1,2,3,4", {2147483647, 1, 2, 3, 4}},  // no overflow
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseWindowPlacement(c.text), c.placement);
+    }
+    EXPECT_EQ(FormatWindowPlacement({-5, 300, 7, 200, 2}), "-5,300,7,200,2");
+}
+
 TEST_F(Windows, ChannelsTakeTheirOwnPlaceOrTheCommonSizeAndACascadeSlot) {
     windows.Placements().Store("#kept", {.x = 10, .width = 300, .y = 20, .height = 200});
     windows.Placements().Store("wchannel", {.x = 500, .width = 400, .y = 500, .height = 300});

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zolv/platform/Ids.h"
 
@@ -13,6 +14,47 @@ namespace zolv {
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
+
+// One field of a form: the front end shows it with its label and hands back
+// its value under its name.
+struct FormField {
+    enum class Kind {
+        Text,       // a line of text
+        Check,      // a box: "1" checked, "0" not
+        Choice,     // editable text with `choices` offered (a history)
+        OpenFiles,  // file names to read, several joined by tabs, with a browse button
+        SaveFile,   // a file name to write, with a browse button
+    };
+    std::string name;
+    std::string label;
+    std::string value;
+    Kind kind = Kind::Text;
+    std::vector<std::string> choices;
+    std::string browseCaption;    // the file dialog's caption
+    std::string browseDirectory;  // where the file dialog starts
+    friend bool operator==(const FormField&, const FormField&) = default;
+};
+
+// A question with fields and buttons, shown without waiting.
+struct Form {
+    std::string title;
+    std::string text;  // lines separated by "\n"
+    std::vector<FormField> fields;
+    std::vector<std::string> buttons;  // the first is the default
+};
+
+// How a form was closed: a button (its index) with the fields' values, or
+// closed without one (Close, the window's close box, the end of input).
+struct FormAnswer {
+    int button = -1;
+    std::vector<FormField> fields;
+    // The value of a field by name; empty when there is no such field.
+    std::string Value(std::string_view name) const {
+        for (const FormField& field : fields)
+            if (field.name == name) return field.value;
+        return {};
+    }
+};
 
 class Dialogs {
 public:
@@ -26,7 +68,15 @@ public:
     // Opens a dialog of the front end by name ("setup", "about", ...) without
     // waiting. `closed` runs when the user closes it, with true for OK.
     virtual DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) = 0;
-    // Closes a dialog opened by Open as if cancelled; an unknown id does nothing.
+    // Shows a form and returns at once; `answered` runs once, later, with
+    // the button chosen. An empty id when the front end cannot show it.
+    virtual DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) {
+        (void)form;
+        (void)answered;
+        return {};
+    }
+    // Closes a dialog opened by Open or OpenForm as if cancelled; an unknown
+    // id does nothing.
     virtual void Close(DialogId id) = 0;
     // Whether a modal dialog or message box is open now.
     virtual bool ModalOpen() const = 0;

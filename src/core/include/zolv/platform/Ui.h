@@ -54,7 +54,10 @@ struct ChildSpec {
     std::string title;
     bool onDesktop = false;  // a top-level window instead of a frame child
     Placement placement;
-    bool activate = true;  // false: shown without taking the focus
+    // false: shown without taking the keyboard focus (the frame is not the
+    // active application). A frame child that is not minimised still becomes
+    // the frame's active child, on top of the others.
+    bool activate = true;
     bool hasInputLine = false;
     bool hasNickList = false;
     bool hasListBox = false;
@@ -103,6 +106,10 @@ public:
     virtual bool CreateChild(WindowId id, const ChildSpec& childSpec) = 0;
     virtual void DestroyChild(WindowId id) = 0;
     virtual void SetTitle(WindowId id, std::string_view title) = 0;
+    // The window's record took a new name (a query follows its partner's
+    // nick): front ends that find or show windows by name use this one from
+    // now on. The title changes separately, by SetTitle.
+    virtual void RenameChild(WindowId id, std::string_view name) = 0;
     virtual void SetShowState(WindowId id, ShowState state) = 0;
     virtual void Activate(WindowId id) = 0;
     virtual ShowState GetShowState(WindowId id) const = 0;
@@ -155,6 +162,14 @@ public:
     virtual void ListChanged(WindowId id, ListChange change) = 0;
 
     // The frame.
+    // Shows the frame at start-up from its stored placement; without a
+    // position and size the front end centres it. Front ends without a frame
+    // ignore it.
+    virtual void ShowFrame(const Placement& stored) { (void)stored; }
+    // The frame's normal position and size (those it returns to from
+    // maximised or minimised) and its state; no position or size when there
+    // is no frame.
+    virtual Placement FramePlacement() const { return Placement{}; }
     virtual void SetFrameTitle(std::string_view title) = 0;
     virtual bool FrameActive() const = 0;
     virtual void RaiseFrame() = 0;

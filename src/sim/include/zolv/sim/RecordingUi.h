@@ -38,6 +38,7 @@ struct PrintedLine {
 struct SimWindow {
     WindowId id;
     ChildSpec childSpec;  // as created
+    std::string name;     // the current name: the created one until RenameChild
     std::string title;
     ShowState showState = ShowState::Normal;
     Placement placement;
@@ -61,6 +62,7 @@ public:
     bool CreateChild(WindowId id, const ChildSpec& childSpec) override;
     void DestroyChild(WindowId id) override;
     void SetTitle(WindowId id, std::string_view title) override;
+    void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
     void Activate(WindowId id) override;
     ShowState GetShowState(WindowId id) const override;
@@ -79,6 +81,8 @@ public:
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;
     void SetFrameTitle(std::string_view title) override;
+    void ShowFrame(const Placement& stored) override;
+    Placement FramePlacement() const override { return framePlacement; }
     bool FrameActive() const override { return frameActive; }
     void RaiseFrame() override;
     void ConnectionStateChanged(ConnectionState state) override;
@@ -102,6 +106,8 @@ public:
     void SetClientSize(WindowId id, Size size);
     void SetFrameClientSize(Size size) { frameClientSize = size; }
     void SetFrameActive(bool active) { frameActive = active; }
+    // Moves, resizes, maximises the frame as the user would.
+    void SetFramePlacement(const Placement& placement) { framePlacement = placement; }
     void SetBreakChordHeld(bool held) { breakChordHeld = held; }
     void SetScrollBarWidth(int pixels) { scrollBarWidth = pixels; }
     // The next CreateChild fails (the window cannot be made).
@@ -119,6 +125,8 @@ public:
     WindowId ActiveWindow() const { return active; }
     WindowId FocusedInput() const { return focused; }
     const std::string& FrameTitle() const { return frameTitle; }
+    // The placements ShowFrame was given, one per call.
+    const std::vector<Placement>& FrameShows() const { return frameShows; }
     ConnectionState Connection() const { return connection; }
     const std::vector<ConnectionState>& ConnectionHistory() const { return connectionHistory; }
     int Beeps() const { return beeps; }
@@ -151,6 +159,8 @@ private:
     WindowId active;
     WindowId focused;
     std::string frameTitle;
+    Placement framePlacement;
+    std::vector<Placement> frameShows;
     ConnectionState connection = ConnectionState::Disconnected;
     std::vector<ConnectionState> connectionHistory;
     int beeps = 0;

@@ -38,6 +38,7 @@ struct OpenedDialog {
     bool open = true;
     std::optional<bool> accepted;  // how it was closed
     bool closedByCore = false;
+    std::optional<Form> form;  // the form, for one opened by OpenForm
 };
 
 class ScriptedDialogs final : public Dialogs {
@@ -49,6 +50,7 @@ public:
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
+    DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
     bool ModalOpen() const override { return nested > 0 || modalOpen; }
 
@@ -67,6 +69,11 @@ public:
     // The newest open dialog of that name (ASCII case ignored).
     const OpenedDialog* FindOpen(std::string_view name) const;
     bool UserCloses(std::string_view name, bool accepted);
+    // The user answers the newest open form with that title: the button by
+    // its text, and new values for some fields. False when none is open or
+    // it has no such button.
+    bool UserAnswers(std::string_view title, std::string_view button,
+                     const std::vector<std::pair<std::string, std::string>>& values = {});
 
     const std::vector<AskedBox>& Boxes() const { return boxes; }
     const std::vector<AskedText>& Prompts() const { return prompts; }
@@ -96,6 +103,7 @@ private:
     std::vector<AskedText> prompts;
     std::vector<OpenedDialog> dialogs;
     std::vector<std::pair<std::uint64_t, std::function<void(bool)>>> handlers;
+    std::vector<std::pair<std::uint64_t, std::function<void(const FormAnswer&)>>> formHandlers;
     int nested = 0;
     bool modalOpen = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
