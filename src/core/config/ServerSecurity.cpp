@@ -77,7 +77,9 @@ Result<Ok> WriteSecurity(ConfigFile& config, const SecurityMap& map) {
         if (!result && !first) first = result.error();
     };
     take(config.DeleteSection(kSecuritySection));
-    for (const auto& [host, entry] : map) {
+    for (const auto& item : map) {
+        const std::string& host = item.first;
+        const auto& entry = item.second;
         if (entry.Empty() || host.empty()) continue;
         auto put = [&](std::string_view field, std::string_view value) {
             take(WriteSetting(config, kSecuritySection, host + "." + std::string(field), value));
