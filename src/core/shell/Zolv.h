@@ -24,6 +24,7 @@
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
 #include "net/ServerConnection.h"
+#include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/NotifyWatch.h"
@@ -33,9 +34,11 @@
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "services/DdeService.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/Logging.h"
+#include "ui/UrlList.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -115,6 +118,8 @@ public:
     // The CTCP handler; DCC hands it its entry with SetDcc.
     CtcpRequests& Ctcp() { return ctcp; }
     NotifyWatch& Notify() { return notify; }
+    UrlList& Urls() { return urls; }
+    DdeService& Dde() { return dde; }
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -179,6 +184,8 @@ private:
 
     void WireConnection();
     void WireDcc();
+    void WireUrls();
+    void WireDde();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
     // Runs a menu command from the loop, as a posted frame command does.
@@ -195,6 +202,7 @@ public:
 private:
     void TickOnlineTimer();
     void SaveEverything();
+    void SaveUrlList();
     // The secret vault: read once at start, written after each save that
     // changed a password. Never written before its answer came, nor after
     // the store failed to answer, so no stored password is ever lost.
@@ -219,10 +227,13 @@ private:
     WindowList windows;
     InputController input;
     ServerConnection connection;
+    SocksFirewall socks;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
     CtcpRequests ctcp;
     NotifyWatch notify;
+    UrlList urls;
+    DdeService dde;
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
