@@ -54,8 +54,8 @@ TEST(Talk, AQueryFollowsItsNickAndIsFoundByTheNewName) {
     ASSERT_NE(s.core->Windows().FindWindowByName("ROB"), nullptr);
     EXPECT_EQ(s.core->Windows().FindWindowByName("rob")->id, id);
     s.Recv(":Rob!b@h PRIVMSG alice :second");
-    // The recording front end knows the window by the name it was made with.
-    EXPECT_TRUE(s.Shown("bob", "<Rob> second"));
+    // The front end was told of the new name.
+    EXPECT_TRUE(s.Shown("Rob", "<Rob> second"));
     // The old name is free for someone else's query.
     s.Recv(":bob!x@h PRIVMSG alice :another bob");
     ASSERT_NE(s.core->Windows().FindWindowByName("bob"), nullptr);
