@@ -10,18 +10,18 @@ namespace zolv {
 namespace {
 
 // 1,000 endless timers of one second: every tick runs all of them. The
-// command is a variable change, so the figure is the timers' own cost plus
-// the interpreter's for a one-word command.
+// command is a quiet option switch, so the figure is the timers' own cost
+// plus the interpreter's for a short built-in command.
 static void BM_TickWithThousandTimersDue(benchmark::State& state) {
     Bench b;
     b.Register();
     const WindowId status = b.core->Windows().StatusWindow();
     for (int i = 0; i < 1000; ++i)
-        b.core->Interpreter().RunCommandLine(status, "/timer 0 1 /inc %ticks", RunMode::Script);
+        b.core->Interpreter().RunCommandLine(status, "/timer 0 1 /timestamp on", RunMode::Script);
+    b.core->GetSettings().options5[11] = 0;
     for (auto _ : state) b.core->OnSecondTick();
-    std::string ticks;
-    b.core->Interpreter().Vars().Get("%ticks", ticks);
-    if (b.core->TimerList().Active().size() != 1000 || ticks.empty()) state.SkipWithError("the timers did not run");
+    if (b.core->TimerList().Active().size() != 1000 || b.core->GetSettings().options5[11] != 1)
+        state.SkipWithError("the timers did not run");
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_TickWithThousandTimersDue)->Unit(benchmark::kMicrosecond);

@@ -163,20 +163,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size-mib", type=int, default=1024)
     parser.add_argument("--slow-size-mib", type=int, default=None, help="size for fast send off (default: --size-mib)")
+    parser.add_argument("--cases", default="fast,weechat,slow,both",
+                        help="which runs, of fast, weechat, slow and both (default: all)")
     parser.add_argument("headless", nargs=1)
     args = parser.parse_args()
     os.environ["ZOLV_HEADLESS"] = os.path.abspath(args.headless[0])
     size = args.size_mib * MIB
     slow = (args.slow_size_mib or args.size_mib) * MIB
+    cases = set(args.cases.split(","))
     server = Ngircd().start()
     try:
-        fast_rate, fast_rss = zolv_to_zolv(server, size, True, "f")
-        print(f"Zolv -> Zolv, fast send on:  {fast_rate:8.1f} MB/s  (peak RSS sender/receiver {fast_rss} MiB)")
-        wee_rate = weechat_to_weechat(server, size)
-        print(f"weechat -> weechat:          {wee_rate:8.1f} MB/s")
-        slow_rate, slow_rss = zolv_to_zolv(server, slow, False, "s")
-        print(f"Zolv -> Zolv, fast send off: {slow_rate:8.1f} MB/s  (peak RSS sender/receiver {slow_rss} MiB)")
-        delays = sorted(both_ways_latency(server, size))
+        if "fast" in cases:
+            fast_rate, fast_rss = zolv_to_zolv(server, size, True, "f")
+            print(f"Zolv -> Zolv, fast send on:  {fast_rate:8.1f} MB/s  (peak RSS sender/receiver {fast_rss} MiB)")
+        if "weechat" in cases:
+            wee_rate = weechat_to_weechat(server, size)
+            print(f"weechat -> weechat:          {wee_rate:8.1f} MB/s")
+        if "slow" in cases:
+            slow_rate, slow_rss = zolv_to_zolv(server, slow, False, "s")
+            print(f"Zolv -> Zolv, fast send off: {slow_rate:8.1f} MB/s  (peak RSS sender/receiver {slow_rss} MiB)")
+        delays = sorted(both_ways_latency(server, size)) if "both" in cases else []
         if delays:
             print(f"typed line during a send and a get at once: {len(delays)} lines, median "
                   f"{delays[len(delays) // 2]:.1f} ms, max {delays[-1]:.1f} ms")

@@ -41,6 +41,7 @@ import threading
 import time
 
 LOOPBACK = "127.0.0.1"
+LOGGED = False  # --logged: the channel's log is on
 CHANNEL = "#flood"
 READY = b"flood-ready"
 
@@ -215,7 +216,7 @@ def command_for(program, home, port, gui, security=""):
     ini = os.path.join(home, "zolv.ini")
     with open(ini, "w") as f:
         f.write("[Zolv]\nuser=Flood\nemail=f@zolv.invalid\nnick=flooder\nanick=flooder_\n"
-                "[Options]\noptions3=0,0\n" + security)
+                "[Options]\noptions3=0,0\n" + security + (f"[Logging]\n{CHANNEL}=on\n" if LOGGED else ""))
     command = program + ["-i", ini, "-s", f"{LOOPBACK}:+{port}" if security else f"{LOOPBACK}:{port}"]
     return command + [f"-j{CHANNEL}"] if gui else command
 
@@ -272,6 +273,7 @@ def run_once(program, args, display, shot_path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lines", type=int, default=200000)
+    parser.add_argument("--logged", action="store_true", help="Zolv logs the flooded channel to its file")
     parser.add_argument("--gui", action="store_true", help="the program is a GUI: on Xvfb with xcb and a window manager")
     parser.add_argument("--offscreen", action="store_true", help="with --gui: Qt's offscreen platform instead")
     parser.add_argument("--runs", type=int, default=1)
@@ -282,6 +284,8 @@ def main():
     parser.add_argument("--tls", action="store_true", help="speak TLS, the certificate pinned in Zolv's settings")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    global LOGGED
+    LOGGED = args.logged
     program = [p for p in args.program if p != "--"]
     if not program:
         parser.error("name the program to measure after --")

@@ -1,4 +1,4 @@
-// QtServices.cpp: the Qt clipboard, the bell standing in for wave files, and the help window.
+// QtServices.cpp: the Qt clipboard, wave files through Qt Multimedia, and the help window.
 #include "QtServices.h"
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 
 #include "Icons.h"
 #include "QtText.h"
+#include "services/WaveFile.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
@@ -29,56 +30,37 @@ std::string QtClipboard::Text() const {
     return ToBytes(text);
 }
 
-QtSound::QtSound() { playing.setSingleShot(true); }
-
-namespace {
-
-std::uint32_t Le32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+QtSound::QtSound() {
+    playing.setSingleShot(true);
+    connect(&effect, &QSoundEffect::statusChanged, this, [this] {
+        if (effect.status() == QSoundEffect::Ready) ++decoded;
+        if (effect.status() == QSoundEffect::Error) ++failed;
+    });
 }
 
-}  // namespace
+QtSound::~QtSound() { effect.stop(); }
 
-int QtSound::WaveDurationMs(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return -1;
-    unsigned char head[12];
-    int result = -1;
-    std::uint32_t byteRate = 0;
-    if (std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-        std::memcmp(head + 8, "WAVE", 4) == 0) {
-        unsigned char chunk[8];
-        // Walk the chunks: "fmt " gives the byte rate, "data" the length.
-        for (int guard = 0; guard < 64 && std::fread(chunk, 1, 8, file) == 8; ++guard) {
-            const std::uint32_t size = Le32(chunk + 4);
-            if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-                unsigned char format[16];
-                if (std::fread(format, 1, 16, file) != 16) break;
-                byteRate = Le32(format + 8);
-                if (std::fseek(file, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
-            } else if (std::memcmp(chunk, "data", 4) == 0) {
-                if (byteRate > 0) result = int(std::uint64_t(size) * 1000 / byteRate);
-                break;
-            } else if (std::fseek(file, long(size + (size & 1)), SEEK_CUR) != 0) {
-                break;
-            }
-        }
-    }
-    std::fclose(file);
-    return result;
-}
+int QtSound::WaveDurationMs(const std::string& path) { return zolv::WaveDurationMs(path); }
 
 bool QtSound::Play(std::string_view path, SoundMode mode) {
     if (mode == SoundMode::NoStop && Playing()) return false;
-    const int duration = WaveDurationMs(std::string(path));
+    const std::string file(path);
+    const int duration = WaveDurationMs(file);
     if (duration < 0) return false;
+    // The file counts as playing for as long as it lasts, whether or not
+    // the machine has a sound device to hear it on.
     playing.stop();
-    QApplication::beep();
+    effect.stop();
+    effect.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    effect.play();
     playing.start(std::max(1, duration));
     return true;
 }
 
-void QtSound::Stop() { playing.stop(); }
+void QtSound::Stop() {
+    playing.stop();
+    effect.stop();
+}
 
 bool QtSound::Playing() const { return playing.isActive(); }
 

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 #include <map>
@@ -24,14 +25,15 @@ public:
     std::string Text() const override;
 };
 
-// Without QtMultimedia on this system wave files cannot be played: a sound
-// is checked (a readable RIFF WAVE file), answered with the desktop's bell,
-// and counts as playing for as long as the file would last, so the rule that
-// an event sound does not cut into another keeps its meaning.
+// Wave files play through Qt Multimedia, which decodes them itself. A
+// sound counts as playing for as long as its file lasts, so the rule that
+// an event sound does not cut into another holds on machines without a
+// sound device too.
 class QtSound final : public QObject, public Sound {
     Q_OBJECT
 public:
     QtSound();
+    ~QtSound() override;
     bool Play(std::string_view path, SoundMode mode) override;
     void Stop() override;
     bool Playing() const override;
@@ -39,9 +41,15 @@ public:
     // The playing time of a wave file in milliseconds, or -1 when the file is
     // missing, unreadable or not a PCM wave file.
     static int WaveDurationMs(const std::string& path);
+    // How many files the audio library decoded, and how many it could not.
+    int Decoded() const { return decoded; }
+    int Failed() const { return failed; }
 
 private:
     QTimer playing;
+    QSoundEffect effect;
+    int decoded = 0;
+    int failed = 0;
 };
 
 // The help pages: HTML in the program's resources, shown in a browser window.

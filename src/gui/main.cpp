@@ -10,8 +10,11 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "dialogs/UserInfoDialog.h"
+#include "TimerDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
+#include "editors/RemoteEditorDialog.h"
 #include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
@@ -103,9 +106,27 @@ int main(int argc, char** argv) {
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
         return dialog;
     });
+    dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::UserInfoDialog(core->UserCentral(), parent);
+    });
+    dialogs.Register("finger", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::FingerDialog(
+            core->GetSettings().finger.Texts(),
+            [&core](const std::string& target) { core->Finger().DialogAccepted(target); },
+            [&core] { core->Finger().ClearHistory(); }, parent);
+    });
+    dialogs.Register("timer", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::TimerDialog(
+            core->TimerDialog(), [&core] { core->TimerDialogAccepted(); }, parent);
+    });
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
                                            core->GetSettings().files.aliases, parent);
+    });
+    dialogs.Register("remote", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::RemoteEditorDialog(
+            zolv::RemoteEditor(core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings()),
+            core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings(), core->Config(), parent);
     });
     dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
         auto* dialog =

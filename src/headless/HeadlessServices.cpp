@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "services/WaveFile.h"
+
 namespace zolv {
 
 namespace {
@@ -173,9 +175,6 @@ void HeadlessDialogs::Finish(DialogId id, int button, std::vector<FormField> fie
     if (dialog.form) dialog.form(FormAnswer{button, std::move(fields)});
 }
 
-bool SilentSound::Play(std::string_view path, SoundMode) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), error);
-}
+bool SilentSound::Play(std::string_view path, SoundMode) { return WaveDurationMs(std::string(path)) >= 0; }
 
 }  // namespace zolv

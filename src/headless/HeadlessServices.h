@@ -68,7 +68,7 @@ private:
     std::string content;
 };
 
-// No sound device: a file that exists counts as played at once.
+// No sound device: a wave file that can be read counts as played at once.
 class SilentSound final : public Sound {
 public:
     bool Play(std::string_view path, SoundMode mode) override;

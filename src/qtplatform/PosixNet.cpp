@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -311,9 +312,18 @@ void PosixNet::StartTls(SocketId id, TlsSetup setup) {
         Queue(id.value, NetEvent::Secured, ENOTCONN);
         return;
     }
+    // Records go out as they are made: waiting for the ACK of the handshake's
+    // last flight before the first line would cost a delayed ACK (40 ms).
+    const int on = 1;
+    ::setsockopt(socket->fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     socket->tls = std::make_unique<TlsSession>(socket->fd, setup);
     socket->handshaking = true;
     StepHandshake(id.value, *socket);
+}
+
+void PosixNet::PrepareTls() {
+    QMetaObject::invokeMethod(
+        context.get(), [] { WarmTrustStore(); }, Qt::QueuedConnection);
 }
 
 TlsState PosixNet::Tls(SocketId id) const {

@@ -3,11 +3,15 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +27,49 @@ struct ContextFree {
 struct SslFree {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
 };
+
+// The socket under the session, read and written like PosixNet's own
+// sockets: OpenSSL's socket BIO writes without MSG_NOSIGNAL, so a peer that
+// is gone would end the whole program with SIGPIPE.
+int SocketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
+
+int SocketWrite(BIO* bio, const char* data, int size) {
+    BIO_clear_retry_flags(bio);
+    ssize_t n;
+    do n = ::send(SocketOf(bio), data, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(bio);
+    return static_cast<int>(n);
+}
+
+int SocketRead(BIO* bio, char* data, int size) {
+    BIO_clear_retry_flags(bio);
+    ssize_t n;
+    do n = ::recv(SocketOf(bio), data, static_cast<std::size_t>(size), MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(bio);
+    return static_cast<int>(n);
+}
+
+long SocketControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int SocketCreate(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+const BIO_METHOD* SocketMethod() {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zolv socket");
+        if (!made) return made;
+        BIO_meth_set_write(made, SocketWrite);
+        BIO_meth_set_read(made, SocketRead);
+        BIO_meth_set_ctrl(made, SocketControl);
+        BIO_meth_set_create(made, SocketCreate);
+        return made;
+    }();
+    return method;
+}
 
 int SessionIndex() {
     static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -126,6 +173,8 @@ struct TlsSession::Handles {
     std::unique_ptr<SSL, SslFree> ssl;
 };
 
+void WarmTrustStore() { DefaultStore(); }
+
 TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique<Handles>()), setup(given) {
     ERR_clear_error();
     handles->context.reset(SSL_CTX_new(TLS_client_method()));
@@ -138,8 +187,20 @@ TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique
     if (setup.caFile.empty()) {
         if (X509_STORE* store = DefaultStore()) SSL_CTX_set1_cert_store(context, store);
     } else {
+        // The shared store's certificates (parsed once), its folder, and the file.
         X509_STORE* store = SSL_CTX_get_cert_store(context);
-        AddDefaultTrust(store);
+        if (X509_STORE* shared = DefaultStore()) {
+            STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(shared);
+            for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+                if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+                    X509_STORE_add_cert(store, cert);
+            }
+        }
+        const char* dirEnv = std::getenv(X509_get_default_cert_dir_env());
+        if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir())) {
+            X509_LOOKUP_add_dir(lookup, dirEnv && *dirEnv ? dirEnv : X509_get_default_cert_dir(), X509_FILETYPE_PEM);
+        }
+        ERR_clear_error();
         if (X509_STORE_load_file(store, setup.caFile.c_str()) != 1) {
             ERR_clear_error();
             state.failure = "cannot read the CA file " + setup.caFile;
@@ -159,11 +220,14 @@ TlsSession::TlsSession(int fd, const TlsSetup& given) : handles(std::make_unique
     }
     handles->ssl.reset(SSL_new(context));
     SSL* ssl = handles->ssl.get();
-    if (!ssl || SSL_set_fd(ssl, fd) != 1) {
+    BIO* bio = ssl && SocketMethod() ? BIO_new(SocketMethod()) : nullptr;
+    if (!bio) {
         state.failure = "cannot set up TLS";
         handles->ssl.reset();
         return;
     }
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+    SSL_set_bio(ssl, bio, bio);  // the session owns it now
     // Send may hand over the rest of a line that would block, from another
     // buffer, and wants to hear about every byte taken.
     SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);

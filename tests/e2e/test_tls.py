@@ -2,6 +2,8 @@
 
 import re
 import socket
+import ssl
+import struct
 import threading
 import unittest
 
@@ -94,6 +96,30 @@ class Tls(unittest.TestCase):
         zolv = self.run_zolv("127.0.0.1", self.good.tls_port,
                              security("127.0.0.1", cafile=self.certs.ca, cert="/nonexistent/zolv.pem"))
         zolv.expect(r"^\[Status Window\] \*\*\* TLS failed: cannot load the client certificate /nonexistent/zolv.pem$")
+
+    def test_peer_that_vanishes_after_the_handshake_leaves_zolv_running(self):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*self.certs.self_signed)
+        listener = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(listener.close)
+
+        def serve():
+            conn, _ = listener.accept()
+            tls = context.wrap_socket(conn, server_side=True)
+            tls.recv(100)
+            # A reset, no close_notify: whatever Zolv writes now meets a dead socket.
+            tls.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            tls.close()
+
+        threading.Thread(target=serve, daemon=True).start()
+        pin = self.certs.fingerprint(self.certs.self_signed[0])
+        zolv = self.run_zolv("127.0.0.1", listener.getsockname()[1], security("127.0.0.1", unverified="1", pin=pin))
+        zolv.expect(r"^\[Status Window\] \*\*\* TLS connection established")
+        # The reset meets either a read or the registration's writes.
+        zolv.expect(r"^\[Status Window\] \*\*\* (Disconnected|Unable to send query to IRC server)$")
+        zolv.type("/join #after")
+        zolv.expect(r"^\[Status Window\] \*\*\* Not connected to server$")
+        self.assertIsNone(zolv.proc.poll())
 
     def test_bad_peers_end_the_attempt_with_a_reason(self):
         cases = [

@@ -1,6 +1,7 @@
 // FakeLink.h: a CoreLink that records what the front end tells the core.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     std::vector<std::vector<int>> selections;
     std::vector<WindowId> closeRequests;
     std::vector<MenuItem> helpAdditions;
+    std::vector<PopupItem> windowMenu;                     // what WindowMenuItems answers
+    std::vector<int> checkedWindowCommands;                // what WindowMenuChecked answers yes to
+    std::vector<std::pair<WindowId, int>> windowCommands;  // RunWindowCommand calls
     std::vector<std::string> rows;
     std::vector<Rect> paintedAreas;
     int frameCloseRequests = 0;
@@ -76,6 +80,12 @@ public:
     void ListActivated(WindowId, int) override {}
     void RunMenuCommand(int command) override { commands.push_back(command); }
     std::vector<MenuItem> HelpMenuAdditions() override { return helpAdditions; }
+    std::vector<PopupItem> WindowMenuItems(WindowId) override { return windowMenu; }
+    bool WindowMenuChecked(WindowId, int command) override {
+        return std::find(checkedWindowCommands.begin(), checkedWindowCommands.end(), command) !=
+               checkedWindowCommands.end();
+    }
+    void RunWindowCommand(WindowId id, int command) override { windowCommands.emplace_back(id, command); }
     void FrameActivated(bool) override {}
     bool FrameCloseRequested() override {
         ++frameCloseRequests;

@@ -112,6 +112,36 @@ private slots:
         QCOMPARE(link.commands, expected);
     }
 
+    void childSystemMenuCarriesTheCoresBufferAndLoggingItems() {
+        ShowActive();
+        link.windowMenu = {{0, "&Buffer", {{201, "&Clear", {}, true}, {202, "&Save", {}, true}}, true},
+                           {203, "&Logging", {}, true}};
+        link.checkedWindowCommands = {203};
+        QVERIFY(ui->CreateChild(WindowId{1}, test::QuerySpec("bob")));
+        auto* sub = qobject_cast<QMdiSubWindow*>(ui->Host(WindowId{1}));
+        QVERIFY(sub && sub->systemMenu());
+        QMenu* menu = sub->systemMenu();
+        for (int round = 0; round < 2; ++round) {  // opened twice: the items are not doubled
+            emit menu->aboutToShow();
+            int buffers = 0;
+            for (QAction* action : menu->actions()) buffers += action->text() == "&Buffer" ? 1 : 0;
+            QCOMPARE(buffers, 1);
+        }
+        QAction* logging = nullptr;
+        QAction* save = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "&Logging") logging = action;
+            if (action->menu())
+                for (QAction* item : action->menu()->actions())
+                    if (item->text() == "&Save") save = item;
+        }
+        QVERIFY(logging && logging->isChecked());
+        QVERIFY(save);
+        logging->trigger();
+        save->trigger();
+        QCOMPARE(link.windowCommands, (std::vector<std::pair<WindowId, int>>{{WindowId{1}, 203}, {WindowId{1}, 202}}));
+    }
+
     void greyedItemsIgnoreTheirKeys() {
         ShowActive();
         QTest::keyClick(&ui->Frame(), Qt::Key_S, Qt::AltModifier);

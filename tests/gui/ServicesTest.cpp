@@ -1,8 +1,12 @@
 // ServicesTest.cpp: Qt dialogs, clipboard, sound and help.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -17,7 +21,7 @@ using namespace zolv;
 namespace {
 
 // A PCM wave file of `ms` milliseconds at 8000 bytes a second.
-void WriteWave(const std::string& path, int ms) {
+void WriteWave(const std::string& path, int ms, std::uint16_t format = 1) {
     const std::uint32_t rate = 8000, data = rate * std::uint32_t(ms) / 1000;
     std::ofstream out(path, std::ios::binary);
     auto le32 = [&](std::uint32_t v) {
@@ -31,7 +35,7 @@ void WriteWave(const std::string& path, int ms) {
     le32(36 + data);
     out << "WAVEfmt ";
     le32(16);
-    le16(1);
+    le16(format);
     le16(1);
     le32(rate);
     le32(rate);
@@ -70,6 +74,48 @@ private slots:
         QVERIFY(dialogs.Open("about", nullptr) != id);  // ids are never handed out twice
     }
 
+    // A form hands back what was typed into its fields and the button pressed.
+    void formsAnswerWithTheirFields() {
+        QtDialogs dialogs;
+        Form form;
+        form.title = "DCC Get";
+        form.text = "bob wants to send you:\nFile: a.txt";
+        form.fields = {
+            FormField{.name = "path", .label = "Save as", .value = "/tmp/a.txt", .kind = FormField::Kind::SaveFile},
+            FormField{.name = "minimize", .label = "Minimize", .value = "0", .kind = FormField::Kind::Check},
+            FormField{.name = "nick",
+                      .label = "Nick",
+                      .value = "bob",
+                      .kind = FormField::Kind::Choice,
+                      .choices = {"bob", "carol"}}};
+        form.buttons = {"Get", "Cancel"};
+        std::optional<FormAnswer> answer;
+        const DialogId id = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        QDialog* dialog = dialogs.Find(id);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QString("DCC Get"));
+        dialog->findChild<QLineEdit*>()->setText("/tmp/b.txt");
+        dialog->findChild<QCheckBox*>()->setChecked(true);
+        dialog->findChild<QComboBox*>()->setCurrentText("carol");
+        QPushButton* get = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Get") get = button;
+        QVERIFY(get);
+        get->click();
+        QVERIFY(answer);
+        QCOMPARE(answer->button, 0);
+        QCOMPARE(answer->Value("path"), std::string("/tmp/b.txt"));
+        QCOMPARE(answer->Value("minimize"), std::string("1"));
+        QCOMPARE(answer->Value("nick"), std::string("carol"));
+
+        // Closed by its owner: no button.
+        answer.reset();
+        const DialogId other = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        dialogs.Close(other);
+        QVERIFY(answer);
+        QCOMPARE(answer->button, -1);
+    }
+
     void clipboardUsesLineFeeds() {
         QtClipboard clipboard;
         clipboard.SetText("one\ntwo \xc3\xa9");
@@ -97,6 +143,21 @@ private slots:
         QVERIFY(!sound.Playing());
         QVERIFY(sound.Play(wave, SoundMode::NoStop));
         QTRY_VERIFY_WITH_TIMEOUT(!sound.Playing(), 2000);
+    }
+
+    void soundsAreDecodedByTheAudioLibrary() {
+        QTemporaryDir dir;
+        const std::string wave = (dir.path() + "/ding.wav").toStdString();
+        const std::string strange = (dir.path() + "/strange.wav").toStdString();
+        WriteWave(wave, 100);
+        WriteWave(strange, 100, 0x55);  // a wave header around data in a format it does not read
+        QtSound sound;
+        QVERIFY(sound.Play(wave, SoundMode::Interrupt));
+        QTRY_COMPARE_WITH_TIMEOUT(sound.Decoded(), 1, 5000);
+        QCOMPARE(sound.Failed(), 0);
+        QVERIFY(sound.Play(strange, SoundMode::Interrupt));
+        QTRY_COMPARE_WITH_TIMEOUT(sound.Failed(), 1, 5000);
+        QCOMPARE(sound.Decoded(), 1);
     }
 
     void helpFindsPagesByContextAndKeyword() {
@@ -131,7 +192,7 @@ private slots:
         QVERIFY(help.ShowFile(page));
         QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));
         QVERIFY(!help.ShowFile(page + ".gone"));
-        QVERIFY(!help.ShowFile(dir.path().toStdString()));  // a folder is no page
+        QVERIFY(!help.ShowFile(dir.path().toStdString()));                       // a folder is no page
         QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));  // the page stays
     }
 };

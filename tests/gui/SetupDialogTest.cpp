@@ -270,6 +270,9 @@ private slots:
         Find<QLineEdit>(dialog.get(), "socksHost")->setText("proxy.lan");
         Find<QLineEdit>(dialog.get(), "socksPassword")->setText("hidden");
         Find<QSpinBox>(dialog.get(), "timeout")->setValue(30);
+        auto* formatting = Find<QCheckBox>(dialog.get(), "showFormatCodes");
+        QVERIFY(formatting->isChecked());
+        formatting->setChecked(false);
         Select(Find<QListWidget>(dialog.get(), "servers"), {2});
         Find<QPushButton>(dialog.get(), "delete")->click();  // Under goes; Home is selected next
         Find<QPushButton>(dialog.get(), "ok")->click();
@@ -283,10 +286,11 @@ private slots:
         QCOMPARE(settings->socks.hostName, std::string("proxy.lan"));
         QCOMPARE(settings->socks.password, std::string("hidden"));
         QCOMPARE(settings->options5[16], 30);
+        QVERIFY(!settings->showFormatCodes);
         QCOMPARE(settings->servers.Descriptions(), (std::vector<std::string>{"EFnet", "Home"}));
         QCOMPARE(settings->servers.current.description, std::string("Home"));
         const SetupOutcome& out = model->LastOutcome();
-        QVERIFY(out.save.identityAndServers && out.save.windowAndLocal && out.save.options);
+        QVERIFY(out.save.identityAndServers && out.save.windowAndLocal && out.save.options && out.save.text);
         QVERIFY(out.restartIdent);
         QVERIFY(!out.connect);
     }

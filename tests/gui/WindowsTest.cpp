@@ -103,6 +103,10 @@ private slots:
             QCOMPARE(ActiveSub(), sub);
             QCOMPARE(TopSub(), sub);
             QCOMPARE(core->Windows().ActiveWindow(), Id(channel.toStdString()));
+            // Back in the frame, the user types into the channel.
+            ui->Frame().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&ui->Frame()));
+            QTRY_COMPARE(QApplication::focusWidget(), qobject_cast<ChildView*>(sub->widget())->InputWidget());
         }
     }
 

@@ -25,6 +25,7 @@ const struct {
      "[bob CLIENTINFO]"},
     {"Ping", "\001PING 1767268800\001", "NOTICE bob :\001PING 1767268800\001", "[bob PING]"},
     {"PingWithoutClosing", "\001PING 42 43", "NOTICE bob :\001PING 42 43\001", "[bob PING]"},
+    {"PingWithoutArgument", "\001PING\001", "NOTICE bob :\001PING\001", "[bob PING]"},
     {"Echo", "\001ECHO hello there\001", "NOTICE bob :\001ECHO hello there\001", "[bob ECHO hello there]"},
     {"Trout", "\001TROUT\001", "NOTICE bob :\001TROUT WHOP! THWACK! SLAP!\001", "[bob TROUT]"},
     {"Halibut", "\001HALIBUT\001",
@@ -166,7 +167,7 @@ TEST(Ctcp, FloodPauseDropsRepliesButShowsRequests) {
     s.Advance(std::chrono::seconds(1));  // the check sees three counted lines: pause
     ASSERT_GT(s.core->Connection().Flood().pauseLeft, 0);
     const int sent = s.CountSent("NOTICE bob");
-    for (int i = 0; i < 1000; ++i) s.Server()->PushLine(Request("\001PING 1\001"));
+    for (int i = 0; i < 10000; ++i) s.Server()->PushLine(Request("\001PING 1\001"));
     s.Settle();
     EXPECT_EQ(s.CountSent("NOTICE bob"), sent);
     EXPECT_EQ(s.core->Connection().QueuedLines(), 0u);

@@ -304,6 +304,28 @@ TEST(DccSend, TheWindowShowsTheTransfer) {
     EXPECT_EQ(s.sim.ui.Find("Send bob show.bin")->title, "Send bob show.bin 51%");
 }
 
+TEST(DccSend, TheSendDialog) {
+    DccScenario s;
+    const std::string path = s.WriteBaseFile("d.bin", "dialog");
+    s.core->RunMenuCommand(kCmdDccSend);
+    ASSERT_NE(s.sim.dialogs.FindOpen("Zolv DCC Send"), nullptr);
+    ASSERT_TRUE(
+        s.sim.dialogs.UserAnswers("Zolv DCC Send", "Send", {{"files", std::string(700, 'x')}, {"nick", "bob"}}));
+    ASSERT_FALSE(s.sim.dialogs.Boxes().empty());
+    EXPECT_EQ(s.sim.dialogs.Boxes().back().text, "Too many files selected!");
+    EXPECT_EQ(s.CountSent("PRIVMSG bob"), 0);
+
+    s.core->RunMenuCommand(kCmdDccSend);
+    ASSERT_TRUE(s.sim.dialogs.UserAnswers("Zolv DCC Send", "Send", {{"files", path}, {"nick", "bob"}}));
+    s.Settle();
+    EXPECT_TRUE(s.Shown("Send bob d.bin", "Waiting for acknowledgement..."));
+    // The nick heads the history the next dialog offers.
+    s.core->RunMenuCommand(kCmdDccChat);
+    ASSERT_NE(s.sim.dialogs.FindOpen("DCC Chat"), nullptr);
+    EXPECT_EQ(s.sim.dialogs.FindOpen("DCC Chat")->form->fields.front().value, "bob");
+    EXPECT_NE(s.SettingsText().find("[DCCNicks]\nn0=bob"), std::string::npos) << s.SettingsText();
+}
+
 TEST(DccSend, MissingFilesAndTimeOuts) {
     DccScenario s;
     s.Type("Status Window", "/dcc send bob nothere.bin");
@@ -312,6 +334,12 @@ TEST(DccSend, MissingFilesAndTimeOuts) {
     EXPECT_TRUE(s.Shown("Status Window", "* /dcc send: invalid filename specified"));
     s.WriteBaseFile("t.bin", "abc");
     s.Type("Status Window", "/dcc send bob t.bin");
+    EXPECT_TRUE(s.core->DccSessions().TransfersInProgress());
+    // Closing asks first while a transfer runs; No keeps everything running.
+    s.sim.dialogs.QueueAnswer(Answer::No);
+    EXPECT_FALSE(s.core->CloseFrame(CloseMode::Ask));
+    ASSERT_FALSE(s.sim.dialogs.Boxes().empty());
+    EXPECT_EQ(s.sim.dialogs.Boxes().back().caption, "Zolv DCC Warning!");
     EXPECT_TRUE(s.core->DccSessions().TransfersInProgress());
     s.Advance(std::chrono::seconds(122));
     EXPECT_TRUE(s.Shown("Send bob t.bin", "DCC Send timed out..."));

@@ -81,6 +81,19 @@ TEST(Logging, LogHoldsHeaderLinesAndTrailer) {
     EXPECT_NE(std::find(body.begin(), body.end(), "<bob> second line"), body.end());
 }
 
+TEST(Logging, StatusLogHoldsItsSeparators) {
+    Scenario s;
+    s.Start();
+    s.Type(kStatus, "/log on");
+    s.Type(kStatus, "/flood");
+    s.core->CloseFrame(CloseMode::NoQuestions);
+    const auto lines = Lines(ReadFile(s.sim.BaseDirectory() + "status.log"));
+    const auto at = std::find(lines.begin(), lines.end(), "*** Not connected to server");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at - 1), "-");
+    EXPECT_EQ(*(at + 1), "-");
+}
+
 TEST(Logging, SwitchIsRememberedAndRestartsQuietly) {
     std::string ini;
     {

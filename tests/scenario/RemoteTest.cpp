@@ -204,6 +204,11 @@ TEST(RemoteCommands, CtcpDefinitions) {
     input.nick = "trusted";
     EXPECT_FALSE(remote.FireRemoteEvent("DO /msg #chan hello", RemoteSection::Commands, input));
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG #chan :hello"}));
+    s.Mark();
+    input.nick = "bob";
+    input.text = "PING 77";  // the command word as the name, the text beside it
+    EXPECT_TRUE(remote.FireRemoteEvent("PING", RemoteSection::Commands, input));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE bob :pinged PING 77"}));
 }
 
 TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
@@ -260,6 +265,18 @@ TEST(RemoteUsers, DnsUsesTheAddressList) {
     EXPECT_TRUE(s.Sent("WHOIS nobody"));
 }
 
+TEST(RemoteUsers, AHugeUsersFileLoadsAndAnswers) {
+    std::string file = "[Users]\n";
+    for (int i = 0; i < 100000; ++i)
+        file += "u" + std::to_string(i) + "=" + std::to_string(i % 9 + 1) + ":n" + std::to_string(i) + "!*@*\n";
+    file += "[Events]\ne0=9:ON TEXT:*:#:/msg #chan nine $nick\n";
+    RemoteScenario s(file);
+    EXPECT_EQ(s.core->RemoteScripts().Lines(RemoteList::Users).size(), 100000u);
+    s.Recv(":n99998!u@h PRIVMSG #chan :hi");  // level 9
+    s.Recv(":n99999!u@h PRIVMSG #chan :hi");  // level 1
+    EXPECT_EQ(s.NewlySent(), std::vector<std::string>{"PRIVMSG #chan :nine n99998"});
+}
+
 TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
     std::string events = "[Events]\n";
     events += "e0=1:ON TEXT" + std::string(50, ':') + "/msg #chan colons\n";
@@ -272,6 +289,114 @@ TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
     s.Recv(":dave!d@h JOIN :#chan");
     EXPECT_TRUE(s.NewlySent().empty()) << "a block never closed runs nothing";
     EXPECT_TRUE(s.Shown("Status Window", "* Remote: close bracket not found"));
+}
+
+TEST(RemoteLists, AutoOpNowOrAfterTheDelay) {
+    RemoteScenario s("");
+    s.core->GetSettings().options4[6] = 0;  // auto-op at once
+    s.Type("Status Window", "/auto bob");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Added bob!*@* to auto-op list"));
+    s.Type("Status Window", "/auto dave #other");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Added dave!*@* to auto-op list"));
+    s.Type("Status Window", "/auto");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Auto-Op is ON"));
+    s.Mark();
+    s.Recv(":bob!b@h JOIN :#chan");
+    s.Recv(":dave!d@h JOIN :#chan");  // listed for #other only
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"MODE #chan +o bob"}));
+
+    s.core->GetSettings().options4[6] = 1;  // delayed auto-op
+    s.Mark();
+    s.Recv(":bob!b@h PART #chan");
+    s.Recv(":bob!b@h JOIN :#chan");
+    s.Advance(std::chrono::seconds(1));
+    EXPECT_TRUE(s.NewlySent().empty()) << "never before two seconds";
+    s.Advance(std::chrono::seconds(9));
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"MODE #chan +o bob"}));
+    s.Mark();
+    s.Recv(":bob!b@h PART #chan");
+    s.Recv(":bob!b@h JOIN :#chan");
+    s.Recv(":bob!b@h QUIT :gone");  // a quit cancels the pending op
+    s.Advance(std::chrono::seconds(12));
+    EXPECT_TRUE(s.NewlySent().empty());
+
+    s.Type("Status Window", "/auto -r bob #chan");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed bob!*@* from auto-op list"));
+    s.Type("Status Window", "/auto -r bob");
+    EXPECT_TRUE(s.Shown("Status Window", "*** bob!*@* isn't in auto-op list"));
+    s.Type("Status Window", "/auto dave #a");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Updated auto-op channels for dave!*@*"));
+    s.Type("Status Window", "/auto -r dave #other");
+    EXPECT_EQ(s.core->GetSettings().autoOp.Texts(), std::vector<std::string>{"dave!*@*,#a"});
+}
+
+TEST(RemoteLists, ProtectAnswersKicksAndDeops) {
+    RemoteScenario s("");
+    s.Type("Status Window", "/protect bob #chan");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Added bob to protect list"));
+    s.Recv(":alice!a@h MODE #chan +o bob");
+    s.Mark();
+    s.Recv(":carol!c@h MODE #chan -o bob");
+    s.Recv(":carol!c@h KICK #chan bob :out");
+    s.Recv(":alice!a@h KICK #chan carol :mine");  // the own nick is never answered
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"MODE #chan -o carol", "KICK #chan carol"}));
+    s.Type("Status Window", "/protect off");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Protect is OFF"));
+}
+
+TEST(RemoteLists, IgnoreByKindAndForAWhile) {
+    RemoteScenario s("[Events]\ne0=1:ON TEXT:*:#:/if ($nick isignore channel) /msg #chan never\n");
+    s.Type("Status Window", "/ignore -p spam");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Added spam!*@* to ignore list"));
+    s.Recv(":spam!s@h PRIVMSG alice :buy now");
+    EXPECT_EQ(s.sim.ui.Find("spam"), nullptr);
+    s.Recv(":spam!s@h PRIVMSG #chan :in the channel");
+    EXPECT_TRUE(s.Shown("#chan", "<spam> in the channel")) << "only private messages are ignored";
+    s.Type("Status Window", "/ignore loud");
+    s.Recv(":LOUD!l@h NOTICE alice :hey");
+    s.Recv(":loud!l@h PRIVMSG #chan :shout");
+    EXPECT_EQ(s.CountPrinted("<loud> shout"), 0);
+    EXPECT_EQ(s.CountPrinted("-LOUD- hey"), 0);
+
+    s.Type("Status Window", "/ignore -pu30 brief");
+    s.Recv(":brief!b@h PRIVMSG alice :one");
+    EXPECT_EQ(s.sim.ui.Find("brief"), nullptr);
+    s.Advance(std::chrono::seconds(31));
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed brief!*@* from ignore list"));
+    s.Recv(":brief!b@h PRIVMSG alice :two");
+    EXPECT_TRUE(s.Shown("brief", "<brief> two"));
+    s.Type("Status Window", "/ignore -u0 short");
+    s.Advance(std::chrono::seconds(3));
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed short!*@* from ignore list")) << "at least 2 seconds";
+
+    s.Type("Status Window", "/ignore -rp spam");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed spam!*@* from ignore list"));
+    s.Type("Status Window", "/ignore off");
+    EXPECT_TRUE(s.Shown("Status Window", "*** Ignore is OFF"));
+    s.Recv(":loud!l@h PRIVMSG #chan :heard");
+    EXPECT_TRUE(s.Shown("#chan", "<loud> heard"));
+    // The list stays while the switch is off: isignore still knows loud.
+    EXPECT_EQ(s.NewlySent(), std::vector<std::string>{"PRIVMSG #chan :never"});
+
+    s.Type("Status Window", "/ignore -t forever");
+    s.Type("Status Window", "/ignore -u60 gone");
+    ASSERT_TRUE(s.core->CloseFrame(CloseMode::NoQuestions));
+    const std::string ini = s.SettingsText();
+    EXPECT_NE(ini.find("forever!*@*,ctcp"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("gone!*@*"), std::string::npos) << "timed ignores are never stored";
+}
+
+TEST(RemoteEvents, HaltAndReturnInHandlers) {
+    RemoteScenario s(
+        "[Events]\ne0=1:ON TEXT:*:?:/if ($parm1 == spam) halt | /notice $nick ok\n"
+        "e1=1:ON JOIN:#:{\ne2=  if ($nick == dave) { return }\ne3=  /notice $nick hi\ne4=}\n");
+    s.Recv(":erin!e@h PRIVMSG alice :spam please");
+    EXPECT_EQ(s.sim.ui.Find("erin"), nullptr) << "halt suppressed the query";
+    s.Recv(":fred!f@h PRIVMSG alice :hello");
+    EXPECT_TRUE(s.Shown("fred", "<fred> hello"));
+    s.Recv(":dave!d@h JOIN :#chan");
+    s.Recv(":gina!g@h JOIN :#chan");
+    EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE fred :ok", "NOTICE gina :hi"}));
 }
 
 }  // namespace

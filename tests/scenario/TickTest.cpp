@@ -97,9 +97,16 @@ TEST(Tick, BeepSequenceBeepsItsCountAndStops) {
     const int before = s.sim.ui.Beeps();
     s.core->StartBeepSequence(3);
     EXPECT_TRUE(s.core->BeepSequenceRunning());
+    // A second request while it runs is ignored.
+    s.core->StartBeepSequence(10);
     s.Advance(seconds(2));
     EXPECT_EQ(s.sim.ui.Beeps() - before, 3);
     EXPECT_FALSE(s.core->BeepSequenceRunning());
+    // /beep's own sequence replaces a running one.
+    s.core->StartBeepSequence(10);
+    s.core->StartBeepSequence(2, 100);
+    s.Advance(seconds(2));
+    EXPECT_EQ(s.sim.ui.Beeps() - before, 5);
 }
 
 }  // namespace

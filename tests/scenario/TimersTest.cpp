@@ -144,5 +144,24 @@ TEST(Timers, AThousandDueInOneSecondAllRun) {
     EXPECT_EQ(s.CountShown(kStatus, "* Timer1000 halted"), 1);
 }
 
+TEST(Timers, DialogShowsTheOnlineTimerAndTheTimers) {
+    Scenario s(std::string(kIdentity) + "[Options]\noptions2=5,50,1,1,2,3,4\n");
+    s.Register();
+    s.Type(kStatus, "/timer 2 5 /echo x");
+    s.core->RunMenuCommand(kCmdTimer);
+    ASSERT_NE(s.sim.dialogs.FindOpen("timer"), nullptr);
+    TimerDialogModel& dialog = s.core->TimerDialog();
+    EXPECT_TRUE(dialog.running);
+    EXPECT_TRUE(dialog.keepTime);
+    EXPECT_EQ(dialog.OnlineTimeText(), "02:03:04");
+    EXPECT_EQ(dialog.TimerLines(), (std::vector<std::string>{"* Timer1 2 time(s) 5s delay /echo x"}));
+    dialog.Reset();
+    EXPECT_EQ(dialog.OnlineTimeText(), "00:00:00");
+    dialog.running = false;
+    s.core->TimerDialogAccepted();
+    EXPECT_EQ(s.core->GetSettings().options2[2], 0);
+    EXPECT_NE(s.SettingsText().find("options2=5,50,0,1,"), std::string::npos) << s.SettingsText();
+}
+
 }  // namespace
 }  // namespace zolv::test

@@ -116,6 +116,21 @@ TEST(UtilityCommands, SwitchesConfirmWhenTyped) {
     EXPECT_EQ(s.sim.ui.FrameTitle(), "Zolv");
 }
 
+TEST(UtilityCommands, ServerBoundOnesNeedAConnection) {
+    for (std::string_view line : {"/flood 3 5 10", "/uwho bob", "/play bob a.txt", "/timer 1 1 /echo x"}) {
+        SCOPED_TRACE(line);
+        Scenario s;
+        s.Start();
+        s.Type(kStatus, line);
+        EXPECT_TRUE(s.Shown(kStatus, "*** Not connected to server"));
+        EXPECT_EQ(s.SentLines().size(), 0u);
+    }
+    Scenario s;
+    s.Start();
+    s.Type(kStatus, "/flushini");
+    EXPECT_TRUE(s.Shown(kStatus, "* /flushini: insufficient parameters"));
+}
+
 TEST(UtilityCommands, UwhoAsksTheServer) {
     Scenario s;
     s.Register();
@@ -217,6 +232,29 @@ TEST(UtilityCommands, LoadAndSaveScriptFiles) {
         for (const auto& line : s.sim.ui.Find(kStatus)->printed) found = found || line.text.starts_with(c.text);
         EXPECT_TRUE(found) << s.sim.ui.Dump();
     }
+}
+
+TEST(UtilityCommands, FlushDropsNickOnlyUsersOffEveryChannel) {
+    Scenario s;
+    s.Register();
+    const std::string dir = s.sim.BaseDirectory();
+    std::ofstream(dir + "users.ini", std::ios::binary)
+        << "[Users]\nu0=; a comment\nu1=1:bob\nu2=5:carol\nu3=1:*!*@host.test\nu4=5:=dave\nu5=1:erin\n";
+    s.Type(kStatus, "/load -u users.ini");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Loaded users from " + dir + "users.ini"));
+    s.Recv(":alice!a@h JOIN :#zolv");
+    s.Recv(":irc.test 353 alice = #zolv :alice erin");
+    s.Recv(":irc.test 366 alice #zolv :End of NAMES");
+    s.Type(kStatus, "/flush 5");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Flushed 2 nicks"));
+    const auto& lines = s.core->RemoteScripts().Lines(RemoteList::Users);
+    EXPECT_EQ(lines, (std::vector<std::string>{"; a comment", "1:bob", "1:*!*@host.test", "1:erin"}));
+    s.Type(kStatus, "/flush");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Flushed 1 nicks")) << "bob is on no channel; erin is in #zolv";
+    s.Type(kStatus, "/flush");
+    EXPECT_TRUE(s.Shown(kStatus, "*** No nicks needed to be flushed"));
+    s.Type(kStatus, "/save -u saved.ini");
+    EXPECT_NE(ReadFile(dir + "saved.ini").find("1:erin"), std::string::npos) << ReadFile(dir + "saved.ini");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "config/Settings.h"
 #include "protocol/ProtocolWindows.h"
-#include "protocol/ServerMessage.h"
 #include "remote/AddressMask.h"
 #include "ui/WindowList.h"
 #include "zolv/util/Ascii.h"
@@ -121,7 +120,7 @@ int ChannelCommands::NickCommand(const CommandCall& call) {
         Say(call.window, kTextNickNone);
         return kRunStopped;
     }
-    if (host.ServerConnected() || channels.Connecting()) {
+    if (host.ServerConnected()) {
         // Both nicks refused: the registration waits for this one.
         if (channels.Registering() && channels.WaitingForNick()) channels.AdoptAlternateNick(nick);
         host.SendServerLine("NICK :" + std::string(nick) + "\n", call.remote);
@@ -193,36 +192,12 @@ int ChannelCommands::BanCommand(const CommandCall& call) {
             return kRunCompleted;
         }
     }
-    // The address comes with the WHOIS reply; one request per nick is enough.
-    std::erase_if(requests, [&](const AddressRequest& r) { return EqualsNoCase(r.nick, nick); });
-    requests.push_back({std::string(nick), channel, type, unbanSeconds});
+    // The address comes with the WHOIS reply; the channel may be gone by then.
+    channels.LookUpAddress(nick, [this, channel, type, unbanSeconds](std::string_view address) {
+        if (host.KindOf(channel) == WindowKind::Channel) SetBan(channel, address, type, unbanSeconds);
+    });
     host.SendServerLine("WHOIS " + std::string(nick) + "\n", call.remote);
     return kRunCompleted;
-}
-
-bool ChannelCommands::OfferWhoisUser(const ServerMessage& message) {
-    const std::string_view nick = message.Word(3);
-    const auto it = std::find_if(requests.begin(), requests.end(),
-                                 [&](const AddressRequest& r) { return EqualsNoCase(r.nick, nick); });
-    if (it == requests.end()) return false;
-    const AddressRequest request = *it;
-    requests.erase(it);
-    // The channel window may have closed while the reply was on its way.
-    if (host.KindOf(request.channel) == WindowKind::Channel) {
-        const std::string address =
-            std::string(nick) + "!" + std::string(message.Word(4)) + "@" + std::string(message.Word(5));
-        SetBan(request.channel, address, request.type, request.unbanSeconds);
-    }
-    return true;
-}
-
-bool ChannelCommands::HoldsWhois(std::string_view nick) const {
-    return std::any_of(requests.begin(), requests.end(),
-                       [&](const AddressRequest& r) { return EqualsNoCase(r.nick, nick); });
-}
-
-bool ChannelCommands::EndWhois(std::string_view nick) {
-    return std::erase_if(requests, [&](const AddressRequest& r) { return EqualsNoCase(r.nick, nick); }) > 0;
 }
 
 int ChannelCommands::PopCommand(const CommandCall& call) {
@@ -406,7 +381,6 @@ void ChannelCommands::TickUnbans() {
 
 void ChannelCommands::Clear() {
     unbans.clear();
-    requests.clear();
     infoCountdown = 0;
     infoWindow = {};
 }

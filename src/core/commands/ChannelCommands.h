@@ -1,9 +1,10 @@
 // ChannelCommands.h: channel, mode and server commands (join, part, partall, nick, closemsg, ban, pop,
-// channel, list, quote, raw, server, disconnect), timed unbans and pending address requests.
+// channel, list, quote, raw, server, disconnect) and timed unbans.
 #pragma once
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@
 namespace zolv {
 
 struct ChannelState;
-struct ServerMessage;
+class ServerMessage;
 struct Settings;
 
 // What these commands need of the connection, the windows and the lists,
@@ -44,6 +45,9 @@ public:
     // of the next one.
     virtual bool ChannelsListActive() const = 0;
     virtual void SetChannelsListMatch(std::string_view match) = 0;
+    // Waits for the WHOIS reply that gives `nick`'s address (the caller
+    // sends the WHOIS); `action` gets nick!user@host.
+    virtual void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) = 0;
 };
 
 class ChannelCommands {
@@ -70,11 +74,6 @@ public:
     // Shut-down, and a new connection.
     void Clear();
 
-    // The WHOIS replies a pending address request waits for.
-    bool OfferWhoisUser(const ServerMessage& message);
-    bool HoldsWhois(std::string_view nick) const;
-    bool EndWhois(std::string_view nick);
-
     std::size_t PendingUnbans() const { return unbans.size(); }
     int ChannelInfoCountdown() const { return infoCountdown; }
 
@@ -83,12 +82,6 @@ private:
         std::string channel;
         std::string mask;
         int countdown = 0;
-    };
-    struct AddressRequest {
-        std::string nick;
-        WindowId channel;
-        int type = 0;
-        int unbanSeconds = 0;  // 0: a ban without end
     };
 
     int NotConnected();
@@ -100,7 +93,6 @@ private:
     ChannelHost& channels;
     Settings& settings;
     std::deque<Unban> unbans;
-    std::deque<AddressRequest> requests;
     int infoCountdown = 0;
     WindowId infoWindow;
 };

@@ -38,6 +38,8 @@ public:
 
     // The live timers in number order.
     std::vector<const CommandTimer*> Active() const;
+    // One line of the listing: number, start time, repetitions, delay and command.
+    std::string Description(const CommandTimer& timer) const;
 
 private:
     CommandTimer* Find(int number);
@@ -47,7 +49,6 @@ private:
     int Halt(const CommandCall& call, int number);
     void Describe(WindowId window, int number);
     void List(WindowId window);
-    std::string Description(const CommandTimer& timer) const;
     void Print(WindowId window, std::string_view text);
 
     ScriptHost& host;

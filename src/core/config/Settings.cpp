@@ -330,6 +330,10 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.identSystem = config.Read("Ident", "system", "UNIX", 50);
     s.identPort =
         static_cast<int>(std::clamp<long long>(LeadingNumber(config.Read("Ident", "port", "113,0")), 0, 65535));
+    // The finger server's port: 79 needs privileges, so another may be set
+    // by hand; nothing writes it.
+    s.fingerPort =
+        static_cast<int>(std::clamp<long long>(LeadingNumber(config.Read("FingerServer", "port", "79")), 1, 65535));
 
     // 5
     LoadOptions(config, s);

@@ -106,6 +106,7 @@ struct Settings {
     std::string identUserId;
     std::string identSystem = "UNIX";
     int identPort = 113;
+    int fingerPort = 79;  // [FingerServer] port
 
     // [Options]
     OptionsVector<kOptionsSize> options{};

@@ -23,6 +23,7 @@ constexpr std::string_view kTextDccFormat = "* Format: /dcc <send | chat | packe
 constexpr std::string_view kTextDccInvalid = "* /dcc: invalid command";
 constexpr std::string_view kTextBadFileName = "* /dcc send: invalid filename specified";
 constexpr std::size_t kMaxQuotedSendName = 255;
+constexpr std::size_t kMaxSelectedNames = 689;
 
 std::string PolicyText(int policy) {
     switch (policy) {
@@ -416,6 +417,11 @@ void Dcc::SendDialog() {
         const std::string nick = a.Value("nick");
         std::vector<std::string> files;
         const std::string joined = a.Value("files");
+        if (joined.size() > kMaxSelectedNames) {
+            platform.dialogs.MessageBox("Too many files selected!", "Zolv DCC Send Warning", Buttons::Ok,
+                                        MessageIcon::Warning);
+            return;
+        }
         for (std::size_t at = 0; at <= joined.size();) {
             const std::size_t tab = std::min(joined.find('\t', at), joined.size());
             if (tab > at) files.push_back(joined.substr(at, tab - at));

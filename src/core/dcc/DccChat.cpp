@@ -255,10 +255,10 @@ void Dcc::ChatEvent(std::uint64_t id, NetEvent event, int error) {
                 Send(id, line);
             }
             return;
-        case NetEvent::Secured:  // DCC sessions never start TLS
-            return;
         case NetEvent::Close:
             ChatPartnerClosed(*chat);
+            return;
+        case NetEvent::Secured:  // DCC runs in the clear
             return;
     }
 }

@@ -260,12 +260,11 @@ void Dcc::GetEvent(std::uint64_t id, NetEvent event, int error) {
         case NetEvent::Write:
             if (GetFlushAck(*get) && get->sizeKnown && get->received >= get->size) GetEnd(*get);
             return;
-        case NetEvent::Secured:  // DCC sessions never start TLS
-            return;
         case NetEvent::Close:
             if (get->state == TransferState::Running) GetEnd(*get);
             return;
         case NetEvent::Accept:
+        case NetEvent::Secured:  // DCC runs in the clear
             return;
     }
 }

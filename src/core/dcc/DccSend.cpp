@@ -154,11 +154,11 @@ void Dcc::SendEvent(std::uint64_t id, NetEvent event, int error) {
         case NetEvent::Write:
             SendPump(*send);
             return;
-        case NetEvent::Secured:  // DCC sessions never start TLS
-            return;
         case NetEvent::Close:
         case NetEvent::Connect:
             if (send->state == TransferState::Running) SendEnd(*send);
+            return;
+        case NetEvent::Secured:  // DCC runs in the clear
             return;
     }
 }

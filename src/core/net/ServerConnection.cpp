@@ -265,6 +265,7 @@ void ServerConnection::StartConnect(bool firstAttempt) {
                       serverName.c_str());
     }
     PrintStatus(message, 1);
+    if (CurrentServer().tls) platform.net.PrepareTls();
 
     if (settings.longIp != 0) {
         ResolveServerHost();

@@ -232,10 +232,11 @@ void CtcpRequests::HandleCtcpRequest(const ServerMessage& message, WindowId wind
         ShowStatus("[" + nick + " CLIENTINFO]");
         return;
     }
-    if (Prefix(text, "PING")) {
-        // The argument goes back as it came, with exactly one closing \001.
-        const std::string_view argument = Unframed(text).substr(5);
-        Reply(nick, "PING " + std::string(argument));
+    if (Prefix(text, "PING") || Whole(text, "PING")) {
+        // The argument goes back as it came, with exactly one closing \001;
+        // a PING without one (as some clients send) gets a bare PING back.
+        const std::string_view argument = Unframed(text).substr(4);
+        Reply(nick, "PING" + std::string(argument));
         ShowStatus("[" + nick + " PING]");
         return;
     }

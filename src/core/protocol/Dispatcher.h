@@ -106,6 +106,7 @@ public:
     void SetParts(ProtocolParts parts);
     // The remote lists the handlers fire (an empty one when none is wired).
     RemoteEvents& Remote() { return *parts.remote; }
+    AddressList& Addresses() { return *parts.addresses; }
     // An event sound as its option says (beeps, the wave file or nothing).
     void PlayEventSound(EventSound sound) { PlaySound(sound); }
 

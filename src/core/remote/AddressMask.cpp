@@ -77,8 +77,7 @@ bool MaskMatch(std::string_view a, std::string_view b) {
             if (i < a.size()) columnOr[j] = columnOr[j] || match;
         }
         below.swap(row);
-        char suffix = 0;
-        belowSuffix[b.size()] = 0;
+        char suffix = 0;  // belowSuffix's last slot (past b) stays 0
         for (std::size_t j = b.size(); j-- > 0;) {
             suffix = suffix || below[j];
             belowSuffix[j] = suffix;

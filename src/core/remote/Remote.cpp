@@ -3,6 +3,8 @@
 #include "remote/Remote.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
@@ -166,6 +168,7 @@ struct Remote::Context {
     std::string second;   // the second subject for the level tests
     std::string text;     // the text the filters test
     std::string mainLevels;
+    std::vector<LevelItem> mainItems;  // views of mainLevels
     int actorLevel = 0;
     int subjectLevel = 0;
     bool hasSecond = false;
@@ -183,6 +186,8 @@ struct Remote::Winner {
     std::string parms;
     bool refuse = false;  // a remote command request from too low a level
 };
+
+Remote::~Remote() = default;
 
 Remote::Remote(CommandInterpreter& interp, Settings& config) : interpreter(interp), settings(config) {
     users.SetDefaultLevel(settings.options3.size() > kOpt3DefaultLevel ? settings.options3[kOpt3DefaultLevel] : 1);
@@ -234,10 +239,14 @@ std::vector<std::string>& Remote::ListOf(RemoteSection section) {
 
 const std::string& Remote::FileOf(RemoteList list) const {
     switch (list) {
-        case RemoteList::Users: return settings.files.users;
-        case RemoteList::Commands: return settings.files.commands;
-        case RemoteList::Events: return settings.files.events;
-        case RemoteList::Raw: break;
+        case RemoteList::Users:
+            return settings.files.users;
+        case RemoteList::Commands:
+            return settings.files.commands;
+        case RemoteList::Events:
+            return settings.files.events;
+        case RemoteList::Raw:
+            break;
     }
     return settings.files.raw;
 }
@@ -337,6 +346,7 @@ bool Remote::SetGroups(const std::vector<std::string_view>& names, bool enable) 
         }
     }
     if (any) changed = true;
+    compiledValid = {};
     return any;
 }
 
@@ -428,7 +438,11 @@ bool Remote::FireRemoteEvent(std::string_view name, RemoteSection section, const
         context.second = input.second;
         context.hasSecond = !context.second.empty();
     }
-    FireOne(name, section, context);
+    // A CTCP request is its text; a caller that names only the command word
+    // and hands the whole text along is answered by the text.
+    const bool wholeText = section == RemoteSection::Commands && !input.text.empty() &&
+                           StartsWithNoCase(input.text, name) && input.text.size() > name.size();
+    FireOne(wholeText ? input.text : name, section, context);
     return showDefault;
 }
 
@@ -462,6 +476,7 @@ bool Remote::FireOne(std::string_view firstName, RemoteSection section, Context&
         }
     }
 
+    context.mainItems = SplitLevels(context.mainLevels);
     std::string name(firstName);
     std::vector<std::string>& lines = ListOf(section);
     // A chain can name events endlessly; the chain buffer's limit ends it,
@@ -544,23 +559,92 @@ bool ParseDefinition(std::string_view line, RemoteSection section, std::string_v
 
 }  // namespace
 
-bool Remote::Walk(RemoteSection section, std::string_view name, Context& context, Winner& winner) {
+// A section's lines taken apart once, so that an event only compares.
+struct Remote::CompiledLine {
+    bool active = false;    // a definition outside blocks and disabled groups
+    bool perEvent = false;  // "*" or a variable name: parsed for each event
+    Definition def;
+};
+
+// The definitions worth testing for an event, found without walking them
+// all: by name, then by a piece of the text filter's literal part, so a
+// flood meets only the few definitions whose text could match.
+struct Remote::SectionIndex {
+    struct Named {
+        std::vector<std::size_t> always;
+        std::unordered_map<std::uint32_t, std::vector<std::size_t>> byTrigram;
+        // One bit per hashed trigram of byTrigram: most of a text's trigrams
+        // are rejected without a look-up.
+        std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(1024, 0);
+    };
+    std::unordered_map<std::string, Named, HashNoCase, EqualNoCase> byName;
+    std::vector<std::size_t> perEvent;
+};
+
+namespace {
+
+// Events whose first filter is a text pattern.
+bool HasTextFilter(RemoteSection section, std::string_view name) {
+    if (section == RemoteSection::Raw) return true;
+    if (section != RemoteSection::Events) return false;
+    for (const std::string_view event :
+         {"ON TEXT", "ON NOTICE", "ON ACTION", "ON CHAT", "ON SERV", "ON CTCPREPLY", "ON SNOTICE"})
+        if (EqualsNoCase(name, event)) return true;
+    return false;
+}
+
+std::uint32_t TrigramKey(const char* p) {
+    return std::uint32_t(static_cast<unsigned char>(AsciiLower(p[0]))) << 16 |
+           std::uint32_t(static_cast<unsigned char>(AsciiLower(p[1]))) << 8 |
+           std::uint32_t(static_cast<unsigned char>(AsciiLower(p[2])));
+}
+std::uint32_t SeenBit(std::uint32_t key) { return (key * 2654435761u) >> 16; }
+
+// The lowered first three characters of the pattern's longest run without
+// wildcards; empty when there is none that long.
+std::string TrigramOf(std::string_view pattern) {
+    std::string_view longest;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= pattern.size(); ++i) {
+        if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '?') continue;
+        if (i - start > longest.size()) longest = pattern.substr(start, i - start);
+        start = i + 1;
+    }
+    if (longest.size() < 3) return {};
+    return ToLowerAscii(longest.substr(0, 3));
+}
+
+// The key a fired name is looked up by: a CTCP text by its first word.
+std::string_view NameKey(RemoteSection section, std::string_view name) {
+    return section == RemoteSection::Commands ? name.substr(0, name.find(' ')) : name;
+}
+
+}  // namespace
+
+const std::vector<Remote::CompiledLine>& Remote::Compiled(RemoteSection section) {
+    const auto slot = static_cast<std::size_t>(section);
+    if (!compiled[slot]) compiled[slot] = std::make_unique<std::vector<CompiledLine>>();
+    if (compiledValid[slot]) return *compiled[slot];
     const std::vector<std::string>& lines = ListOf(section);
+    std::vector<CompiledLine>& out = *compiled[slot];
+    out.assign(lines.size(), CompiledLine{});
+    if (!indexes[slot]) indexes[slot] = std::make_unique<SectionIndex>();
+    SectionIndex& index = *indexes[slot];
+    index = SectionIndex{};
+    // Blocks and groups depend on the text alone: settled here once.
     int depth = 0;
-    int best = 0;
     std::string openGroup;
     bool groupDisabled = false;
-    const EventShape* shape = section == RemoteSection::Events ? ShapeOf(name) : nullptr;
-
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        CompiledLine& c = out[i];
+        const std::string_view line = lines[i];
         const bool comment = IsScriptComment(line);
+        const int braces = comment ? 0 : CountBlockBraces(line);
         if (depth > 0) {
-            // Inside the block of an earlier definition.
-            if (!comment) depth = std::max(0, depth + CountBlockBraces(line));
+            depth = std::max(0, depth + braces);
             continue;
         }
-        if (Trim(line).empty() || comment) continue;
+        if (comment || Trim(line).empty()) continue;
         if (const auto group = ParseGroup(line)) {
             if (openGroup.empty() && (group->word == "start" || group->word == "disabled")) {
                 openGroup = group->name;
@@ -571,18 +655,92 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
             }
             continue;
         }
-        Definition def;
-        const bool parsed = ParseDefinition(line, section, name, def);
-        // A block command's lines belong to it, whatever its tests say.
-        depth = parsed && def.block ? std::max(0, 1 + CountBlockBraces(def.command.substr(1)))
-                                    : std::max(0, CountBlockBraces(line));
+        const bool parsed = ParseDefinition(line, section, {}, c.def);
+        depth =
+            parsed && c.def.block ? std::max(0, 1 + CountBlockBraces(c.def.command.substr(1))) : std::max(0, braces);
         if (!parsed || groupDisabled) continue;
+        c.active = true;
+        c.perEvent = c.def.name == "*" || (c.def.name.size() > 1 && c.def.name.front() == '%') ||
+                     (section == RemoteSection::Commands && c.def.name.find(' ') != std::string_view::npos);
+        if (c.perEvent) {
+            index.perEvent.push_back(i);
+            continue;
+        }
+        SectionIndex::Named& named = index.byName[std::string(c.def.name)];
+        const std::string_view filter = c.def.filters.empty() ? std::string_view{} : c.def.filters[0];
+        const std::string trigram =
+            HasTextFilter(section, c.def.name) && !filter.starts_with('%') ? TrigramOf(filter) : std::string{};
+        if (trigram.empty()) {
+            named.always.push_back(i);
+        } else {
+            const std::uint32_t key = TrigramKey(trigram.data());
+            named.byTrigram[key].push_back(i);
+            named.seen[SeenBit(key) / 64] |= std::uint64_t(1) << (SeenBit(key) % 64);
+        }
+    }
+    compiledValid[slot] = true;
+    return out;
+}
+
+std::vector<std::size_t> Remote::Candidates(RemoteSection section, std::string_view name, std::string_view text) {
+    (void)Compiled(section);
+    const SectionIndex& index = *indexes[static_cast<std::size_t>(section)];
+    std::vector<std::size_t> out = index.perEvent;
+    const auto named = index.byName.find(NameKey(section, name));
+    if (named != index.byName.end()) {
+        out.insert(out.end(), named->second.always.begin(), named->second.always.end());
+        const SectionIndex::Named& n = named->second;
+        if (!n.byTrigram.empty()) {
+            for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+                const std::uint32_t key = TrigramKey(text.data() + i);
+                const std::uint32_t bit = SeenBit(key);
+                if (!(n.seen[bit / 64] >> (bit % 64) & 1)) continue;
+                const auto hit = n.byTrigram.find(key);
+                if (hit != n.byTrigram.end()) out.insert(out.end(), hit->second.begin(), hit->second.end());
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool Remote::Walk(RemoteSection section, std::string_view name, Context& context, Winner& winner) {
+    const std::vector<std::string>& lines = ListOf(section);
+    const std::vector<CompiledLine>& compiledLines = Compiled(section);
+    int best = 0;
+    const EventShape* shape = section == RemoteSection::Events ? ShapeOf(name) : nullptr;
+    // Raw lines test the reply's words from the third on.
+    std::string rawText;
+    if (section == RemoteSection::Raw) {
+        const ServerMessage* message = context.input->message;
+        rawText = message ? message->JoinWords(3) : context.text;
+        if (rawText.size() > kMaxRawParms) rawText.resize(kMaxRawParms);
+    }
+    const std::string_view filtered = section == RemoteSection::Raw ? std::string_view(rawText) : context.text;
+
+    for (const std::size_t index : Candidates(section, name, filtered)) {
+        const CompiledLine& compiledLine = compiledLines[index];
+        if (!compiledLine.active) continue;
+        // A literal name is compared first: most definitions are for other events.
+        if (!compiledLine.perEvent) {
+            const std::string_view defName = compiledLine.def.name;
+            if (section == RemoteSection::Commands) {
+                if (!StartsWithNoCase(name, defName) || (name.size() > defName.size() && name[defName.size()] != ' '))
+                    continue;
+            } else if (!EqualsNoCase(defName, name)) {
+                continue;
+            }
+        }
+        Definition perEvent;
+        if (compiledLine.perEvent) (void)ParseDefinition(lines[index], section, name, perEvent);
+        const Definition& def = compiledLine.perEvent ? perEvent : compiledLine.def;
 
         if (section != RemoteSection::Raw) {
             if (def.level.level <= 0) continue;
             if (def.meOnly && !context.own) continue;
             if (context.hasSecond && !CompareLevels(def.level, context.actorLevel, context.subjectLevel)) continue;
-            if (def.level.level <= best || !LevelsGrant(context.mainLevels, def.level.level, def.level.exact)) continue;
+            if (def.level.level <= best || !LevelsGrant(context.mainItems, def.level.level, def.level.exact)) continue;
         }
 
         std::string_view defName = def.name;
@@ -592,7 +750,7 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
             if (!nameValue) continue;
             defName = Trim(*nameValue);
         }
-        if (defName != "*") {
+        if (compiledLine.perEvent && defName != "*") {
             if (section == RemoteSection::Commands) {
                 if (!StartsWithNoCase(name, defName) || (name.size() > defName.size() && name[defName.size()] != ' '))
                     continue;
@@ -602,19 +760,21 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
         }
 
         // Filters naming a variable stand for its value; a missing one never matches.
-        std::vector<std::string> filters;
+        std::string_view filters[2];
+        std::string values[2];
         bool missing = false;
-        for (const std::string_view filter : def.filters) {
+        for (std::size_t f = 0; f < def.filters.size() && f < 2; ++f) {
+            const std::string_view filter = def.filters[f];
             if (filter.size() > 1 && filter.front() == '%' && filter.find(',') == std::string_view::npos) {
                 const auto value = Variable(filter);
                 missing = missing || !value;
-                filters.push_back(value.value_or(std::string{}));
+                values[f] = value.value_or(std::string{});
+                filters[f] = values[f];
             } else {
-                filters.emplace_back(filter);
+                filters[f] = filter;
             }
         }
         if (missing) continue;
-        while (filters.size() < 2) filters.emplace_back();
 
         // The "!" and "@" prefixes come before the filters.
         if (def.level.notOwn && context.own) continue;
@@ -628,14 +788,10 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
         candidate.section = section;
         candidate.line = index;
         candidate.level = def.level.level;
-        candidate.command = def.hasCommand ? std::string(def.command) : std::string("/return");
-        candidate.chan = context.channel;
         if (section == RemoteSection::Raw) {
-            const ServerMessage* message = context.input->message;
-            std::string parms = message ? message->JoinWords(3) : context.text;
-            if (parms.size() > kMaxRawParms) parms.resize(kMaxRawParms);
-            if (!WildMatch(filters[0], parms)) continue;
-            candidate.parms = std::move(parms);
+            if (!WildMatch(filters[0], rawText)) continue;
+            candidate.parms = rawText;
+            candidate.command = def.hasCommand ? std::string(def.command) : std::string("/return");
             winner = std::move(candidate);  // the last passing raw line wins
             continue;
         }
@@ -670,6 +826,9 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
             }
         }
         if (context.hasSecond) candidate.second = context.second;
+        if (candidate.command.empty())
+            candidate.command = def.hasCommand ? std::string(def.command) : std::string("/return");
+        candidate.chan = context.channel;
 
         // The special commands: "!" suppresses the event and runs nothing,
         // "=" cancels this and the earlier definitions.

@@ -3,8 +3,10 @@
 // definitions for what happens on IRC.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ inline constexpr std::size_t kMaxEventParms = 360;
 class Remote final : public RemoteEvents {
 public:
     Remote(CommandInterpreter& interpreter, Settings& settings);
+    ~Remote() override;
 
     // The lines of one section, as stored.
     const std::vector<std::string>& Lines(RemoteList list) const;
@@ -52,6 +55,7 @@ public:
     // $level: the level text of nick!user@host, a bare nick or a mask.
     std::string LevelText(std::string_view text) const;
     void SetDefaultLevel(int level);
+    int DefaultLevel() const { return users.DefaultLevel(); }
 
     // Listening switches.
     bool Listening(RemoteSection section) const;
@@ -83,6 +87,11 @@ public:
 private:
     struct Context;
     struct Winner;
+    struct CompiledLine;
+    struct SectionIndex;
+    const std::vector<CompiledLine>& Compiled(RemoteSection section);
+    // The lines to test for an event, in order.
+    std::vector<std::size_t> Candidates(RemoteSection section, std::string_view name, std::string_view text);
     bool FireOne(std::string_view name, RemoteSection section, Context& context);
     bool Walk(RemoteSection section, std::string_view name, Context& context, Winner& winner);
     int RunWinner(const std::vector<std::string>& lines, Winner& winner, Context& context);
@@ -103,6 +112,10 @@ private:
     std::vector<std::string> raw;
     bool changed = false;
     Hooks hooks;
+    // The parsed lines per section (raw, events, commands), rebuilt after a change.
+    std::array<std::unique_ptr<std::vector<CompiledLine>>, 3> compiled;
+    std::array<bool, 3> compiledValid{};
+    std::array<std::unique_ptr<SectionIndex>, 3> indexes;
 
     RemoteEvent event;
     bool running = false;

@@ -165,8 +165,11 @@ LevelChange SubtractLevels(std::string_view oldList, std::string_view removal) {
 }
 
 bool LevelsGrant(std::string_view list, int level, bool exactOnly) {
+    return LevelsGrant(SplitLevels(list), level, exactOnly);
+}
+
+bool LevelsGrant(const std::vector<LevelItem>& items, int level, bool exactOnly) {
     if (level <= 0) return false;
-    const std::vector<LevelItem> items = SplitLevels(list);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const LevelItem& item = items[i];
         if (item.number <= 0) continue;
@@ -177,27 +180,60 @@ bool LevelsGrant(std::string_view list, int level, bool exactOnly) {
 
 void UserList::SetDefaultLevel(int level) { defaultLevel = std::clamp(level, 1, 999); }
 
+void UserList::BuildIndex() const {
+    byNick.clear();
+    wildNicks.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const UserEntry entry = UserEntry::Parse(lines[i]);
+        if (entry.comment || !entry.valid) continue;
+        const std::string_view nick = entry.address.substr(0, entry.address.find('!'));
+        if (nick.find_first_of("*?") == std::string_view::npos)
+            byNick[std::string(nick)].push_back(i);
+        else
+            wildNicks.push_back(i);
+    }
+    indexValid = true;
+}
+
+std::optional<UserLevelResult> UserList::Answer(std::size_t index) const {
+    const UserEntry entry = UserEntry::Parse(lines[index]);
+    const int first = FirstLevel(entry.levels);
+    if (first <= 0) return std::nullopt;
+    return UserLevelResult{first, std::string(Trim(entry.levels))};
+}
+
 UserLevelResult UserList::Level(std::string_view nick, std::optional<std::string_view> userHost, bool twoSided) const {
-    std::string full;
+    const UserLevelResult fallback{defaultLevel, std::to_string(defaultLevel)};
     if (userHost) {
-        full.assign(nick);
+        if (!indexValid) BuildIndex();
+        std::string full(nick);
         full += '!';
         full += *userHost;
+        // The first match in list order among the entries of this nick and
+        // those whose nick is a wildcard.
+        const auto own = byNick.find(nick);
+        const std::vector<std::size_t> none;
+        const std::vector<std::size_t>& named = own == byNick.end() ? none : own->second;
+        std::size_t a = 0;
+        std::size_t b = 0;
+        while (a < named.size() || b < wildNicks.size()) {
+            const bool takeNamed = b >= wildNicks.size() || (a < named.size() && named[a] < wildNicks[b]);
+            const std::size_t index = takeNamed ? named[a++] : wildNicks[b++];
+            const UserEntry entry = UserEntry::Parse(lines[index]);
+            if (!EqualsNoCase(entry.address, nick) && !WildMatch(entry.address, full)) continue;
+            return Answer(index).value_or(fallback);
+        }
+        return fallback;
     }
     const bool wild = nick.find_first_of("*?") != std::string_view::npos;
-    for (const std::string& line : lines) {
-        const UserEntry entry = UserEntry::Parse(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const UserEntry entry = UserEntry::Parse(lines[i]);
         if (entry.comment || !entry.valid) continue;
         bool match = EqualsNoCase(entry.address, nick);
-        if (!match && userHost) match = WildMatch(entry.address, full);
-        if (!match && !userHost)
-            match = twoSided && wild ? MaskMatch(entry.address, nick) : WildMatch(entry.address, nick);
-        if (!match) continue;
-        const int first = FirstLevel(entry.levels);
-        if (first <= 0) break;
-        return {first, std::string(Trim(entry.levels))};
+        if (!match) match = twoSided && wild ? MaskMatch(entry.address, nick) : WildMatch(entry.address, nick);
+        if (match) return Answer(i).value_or(fallback);
     }
-    return {defaultLevel, std::to_string(defaultLevel)};
+    return fallback;
 }
 
 std::optional<std::string> UserList::AddUser(std::string_view name, std::string_view levels, bool replace,
@@ -212,6 +248,7 @@ std::optional<std::string> UserList::AddUser(std::string_view name, std::string_
         if (found != lines.end()) lines.erase(found);
         lines.push_back(built + ":" + std::string(mask));
         changed = true;
+        indexValid = false;
         std::string text = "* Added " + std::string(name);
         if (!EqualsNoCase(name, mask)) text += " (" + std::string(mask) + ")";
         return text + " to user list";
@@ -221,6 +258,7 @@ std::optional<std::string> UserList::AddUser(std::string_view name, std::string_
     if (!merged.changed || merged.list.empty()) return std::nullopt;
     *found = merged.list + found->substr(colon);
     changed = true;
+    indexValid = false;
     std::string text = "* Added level(s) to user " + std::string(name);
     if (!EqualsNoCase(name, mask)) text += " (" + std::string(mask) + ")";
     return text;
@@ -255,6 +293,7 @@ std::string UserList::RemoveUser(std::string_view address, std::optional<std::st
         removed = true;
     }
     if (removed || reduced) changed = true;
+    indexValid = false;
     if (removed) return "* Removed " + std::string(address) + " from user list";
     if (reduced) return "* Removed level(s) from user " + std::string(address);
     return "* No such user in user list";
@@ -294,6 +333,7 @@ std::string UserList::RemoveLevel(std::string_view level, bool subtract) {
     }
     if (count == 0) return "*** No users in user list matched/removed";
     changed = true;
+    indexValid = false;
     return "*** Removed level(s) from " + std::to_string(count) + " users";
 }
 

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "zolv/util/Ascii.h"
 
 namespace zolv {
 
@@ -48,6 +51,7 @@ LevelChange SubtractLevels(std::string_view oldList, std::string_view removal);
 // general level (>= level; exactly level with `exactOnly` or when written
 // "=N"), every other item only when equal.
 bool LevelsGrant(std::string_view list, int level, bool exactOnly);
+bool LevelsGrant(const std::vector<LevelItem>& items, int level, bool exactOnly);
 
 struct UserLevelResult {
     int level = 0;
@@ -57,9 +61,15 @@ struct UserLevelResult {
 class UserList {
 public:
     const std::vector<std::string>& Lines() const { return lines; }
-    void Assign(std::vector<std::string> newLines) { lines = std::move(newLines); }
+    void Assign(std::vector<std::string> newLines) {
+        lines = std::move(newLines);
+        indexValid = false;
+    }
     bool Changed() const { return changed; }
-    void SetChanged(bool value) { changed = value; }
+    void SetChanged(bool value) {
+        changed = value;
+        if (value) indexValid = false;
+    }
 
     int DefaultLevel() const { return defaultLevel; }
     // Clamped to 1..999.
@@ -82,9 +92,18 @@ public:
     std::vector<std::string> ListUsers(char op, int n) const;
 
 private:
+    // Every message of a stranger asks for a level: entries are found by the
+    // literal nick of their mask, and only masks with a wildcard nick are
+    // tried for everyone.
+    void BuildIndex() const;
+    std::optional<UserLevelResult> Answer(std::size_t entry) const;
+
     std::vector<std::string> lines;
     int defaultLevel = 1;
     bool changed = false;
+    mutable bool indexValid = false;
+    mutable std::unordered_map<std::string, std::vector<std::size_t>, HashNoCase, EqualNoCase> byNick;
+    mutable std::vector<std::size_t> wildNicks;
 };
 
 }  // namespace zolv

@@ -360,7 +360,10 @@ int CommandInterpreter::Dispatch(RunLevel& level, std::string_view line) {
     if (word.front() == '/') word.remove_prefix(1);
     if (word.empty()) return kRunCompleted;
 
-    if (host.OpenCommandHelp(word, level.words.size() > 1 ? level.words[1] : std::string_view{})) return kEndCompleted;
+    // A remote handler runs what strangers send: it never opens windows of help.
+    if (level.mode != RunMode::Remote &&
+        host.OpenCommandHelp(word, level.words.size() > 1 ? level.words[1] : std::string_view{}))
+        return kEndCompleted;
 
     const CommandHandler* handler = nullptr;
     if (const auto found = commands.find(word); found != commands.end())

@@ -33,6 +33,7 @@ public:
     void Load(std::vector<std::string> fileLines);
     bool Changed() const { return changed; }
     void ClearChanged() { changed = false; }
+    void MarkChanged() { changed = true; }
 
 private:
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/RemoteFiles.h"
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
@@ -248,6 +249,7 @@ public:
 
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+    void StopFinger() override { core.fingerClient.StopFinger({}); }
     void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
     void SaveUrlList() override { core.SaveUrlList(); }
 
@@ -330,6 +332,9 @@ public:
     void SetChannelsListMatch(std::string_view match) override {
         core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
     }
+    void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) override {
+        core.lookups.Queue(nick, std::move(action));
+    }
 
     // UtilityHost (CloseWindow is shared with ProtocolWindows).
     void PrintPlain(WindowId window, std::string_view text, int colour) override {
@@ -342,9 +347,14 @@ public:
         core.platform.ui.SetFrameTitle(title);
     }
     bool OpenDialog(std::string_view name) override {
+        if (EqualsNoCase(name, "userinfo")) {
+            // The dialog shows the model, which starts empty.
+            core.OpenUserInfoDialog(UserInfo{});
+            return true;
+        }
         return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
     }
-    bool UserInfoDialogOpen() const override { return false; }
+    bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
     void ShowUrlList() override { core.urls.ShowUrlList(); }
     void DropMarkedUrls() override { core.urls.DropMarked(); }
@@ -371,6 +381,28 @@ public:
         return core.remote.LevelText(address);
     }
     const RemoteEvent* CurrentRemoteEvent() const override { return core.remote.Current(); }
+    // A nick without an address stands for its known address, or any.
+    std::string AddressOf(std::string_view who) const {
+        if (who.find('!') != std::string_view::npos) return std::string(who);
+        if (const auto known = core.remote.KnownAddress(who)) return *known;
+        return std::string(who) + "!*@*";
+    }
+    bool OnAutoOpList(std::string_view who, std::string_view channel) const override {
+        return core.people.AutoOpMatch(AddressOf(who), channel).has_value();
+    }
+    bool OnIgnoreList(std::string_view who, std::string_view kinds) const override {
+        return core.people.IgnoreMatch(ToLowerAscii(AddressOf(who)), kinds).has_value();
+    }
+    bool OnProtectList(std::string_view nick, std::string_view channel) const override {
+        return core.people.ProtectMatch(nick, channel).has_value();
+    }
+    bool OnNotifyList(std::string_view nick) const override {
+        for (const StringItem& item : core.settings.notify) {
+            const std::string_view entry = item.text;
+            if (EqualsNoCase(entry.substr(0, entry.find(' ')), nick)) return true;
+        }
+        return false;
+    }
 
 private:
     Zolv& core;
@@ -391,8 +423,25 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       notify(platform, settings, *adapters, protocolServer),
       urls(platform, settings, windows),
       dde(platform, settings),
+      identd(platform, settings,
+             [this](std::string_view text, int colour, bool before, bool after) {
+                 const WindowId status = windows.StatusWindow();
+                 if (before) windows.PrintSeparator(status, kSeparatorColour);
+                 windows.PrintText(status, text, colour);
+                 if (after) windows.PrintSeparator(status, kSeparatorColour);
+             }),
+      sounds(platform.sound, settings, *adapters, *adapters),
+      fingerClient(platform, settings, *adapters, protocolServer),
+      fingerServer(platform, settings,
+                   [this](std::string_view line) {
+                       PrintAttributes wide;
+                       wide.wrapColumns = 0;
+                       windows.PrintLine(windows.StatusWindow(), line, 3, wide);
+                   }),
+      userInfo(platform.clock, settings),
       interpreter(*adapters),
       remote(interpreter, settings),
+      people(settings),
       messaging(*adapters, *adapters, settings),
       dcc(platform, settings, windows, connection),
       setup(settings),
@@ -401,7 +450,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
       play(*adapters, interpreter, platform.timers, config),
-      scriptFiles(*adapters, settings, config) {
+      scriptFiles(*adapters, settings, config),
+      timerDialog(settings, timers) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -417,6 +467,12 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     RegisterPlayCommand(interpreter, play);
     SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
     RegisterScriptFileCommands(interpreter, scriptFiles);
+    SetRemoteFileHandlers(scriptFiles, remote);
+    RegisterFlushCommand(interpreter, remote, [this](std::string_view nick) {
+        for (const auto& [window, state] : channels)
+            if (state->nicks.Contains(nick)) return true;
+        return false;
+    });
     interpreter.RegisterCommand("debug", [this](CommandCall& call) {
         dispatcher.DebugCommand(call.Word(1));
         return kRunCompleted;
@@ -432,13 +488,10 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireDcc();
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
-    protocolHooks.offerWhoisUser = [this](const ServerMessage& m) { return channelCommands.OfferWhoisUser(m); };
-    protocolHooks.holdsWhois = [this](std::string_view nick) { return channelCommands.HoldsWhois(nick); };
-    protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
-    protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
+    WireServices();
     dispatcher.SetParts(protocolParts);
     WireUrls();
     WireDde();
@@ -446,8 +499,11 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
 
 void Zolv::WireRemote(ProtocolParts& parts) {
     RegisterRemoteCommands(interpreter, remote, lookups);
+    RegisterPeopleCommands(interpreter, people, remote, lookups);
     parts.remote = &remote;
     parts.addresses = &remote.Addresses();
+    parts.ignore = &people;
+    parts.opLists = &people;
     Remote::Hooks hooks;
     hooks.ownOp = [this](std::string_view channel) {
         const WindowRecord* record = windows.FindWindowByName(channel);
@@ -541,6 +597,7 @@ void Zolv::WireConnection() {
         socks.Reset();
         play.Stop();
         notify.OnConnectionClosed();
+        fingerClient.OnConnectionClosed();
     };
     hooks.resetForConnect = [this] {
         dispatcher.ResetForConnect();
@@ -583,6 +640,11 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     CtcpHooks hooks;
     hooks.idleSeconds = [this] { return platform.clock.Now() - std::max(startTime, input.LastInputTime()); };
     hooks.querySound = [this] { dispatcher.PlayEventSound(EventSound::Query); };
+    hooks.soundRequest = [this](std::string_view nick, std::string_view rest, WindowId window) {
+        return sounds.HandleSoundRequest(nick, rest, window);
+    };
+    hooks.userInfoOpenFor = [this](std::string_view nick) { return userInfo.OpenFor(nick); };
+    hooks.userInfoReply = [this](std::string_view line) { userInfo.SetReply(line); };
     ctcp.SetHooks(std::move(hooks));
     RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
 
@@ -675,6 +737,75 @@ void Zolv::WireDde() {
     dde.Register(interpreter);
 }
 
+void Zolv::WireServices() {
+    connection.Hooks().rearmIdentd = [this] { identd.OnConnectStart(); };
+    RegisterSoundCommands(interpreter, sounds);
+
+    FingerHooks finger;
+    finger.connected = [this] { return connection.HasSocket() && connection.Connected(); };
+    finger.findAddress = [this](std::string_view nick) { return dispatcher.Addresses().Find(nick); };
+    finger.historyChanged = [this] {
+        if (auto saved = SaveListByName(config, settings, "Finger"); !saved) PrintProblems({saved.error()});
+    };
+    finger.openDialog = [this] {
+        if (!platform.dialogs.Open("finger", [](bool) {})) platform.ui.Beep();
+    };
+    fingerClient.SetHooks(std::move(finger));
+    RegisterFingerCommand(interpreter, fingerClient);
+
+    UserInfoModel::Host central;
+    central.registered = [this] { return connection.HasSocket() && connection.Registered(); };
+    central.send = [this](std::string_view line) { connection.SendServerLine(line, Counted::No); };
+    central.beep = [this] { platform.ui.Beep(); };
+    userInfo.SetHost(std::move(central));
+
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    // A WHOIS that /finger waits for is the finger client's first.
+    protocolHooks.offerWhoisUser = [this, before = protocolHooks.offerWhoisUser](const ServerMessage& message) {
+        return fingerClient.OfferWhoisUser(message) || (before && before(message));
+    };
+    protocolHooks.holdsWhois = [this, before = protocolHooks.holdsWhois](std::string_view nick) {
+        return fingerClient.HoldsWhois(nick) || (before && before(nick));
+    };
+    protocolHooks.endWhois = [this, before = protocolHooks.endWhois](std::string_view nick) {
+        const bool held = before && before(nick);
+        return fingerClient.EndWhois(nick) || held;
+    };
+    protocolHooks.noSuchNick = [this, before = protocolHooks.noSuchNick](std::string_view nick) {
+        fingerClient.NoSuchNick(nick);
+        if (before) before(nick);
+    };
+    protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
+    protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
+    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
+    dispatcher.SetHooks(std::move(protocolHooks));
+}
+
+void Zolv::OpenUserInfoDialog(const UserInfo& info) {
+    userInfo.Open(info);
+    if (platform.dialogs.Open("userinfo", [life = std::weak_ptr<char>(lifeToken), this](bool) {
+            if (!life.expired()) UserInfoDialogClosed();
+        }))
+        return;
+    // No dialog to show it in (zolv-headless): the text goes to the status window.
+    std::string_view text = userInfo.InformationText();
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        std::string line(text.substr(0, end));
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        PrintStatus(line, 1);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 2);
+    }
+    UserInfoDialogClosed();
+}
+
+void Zolv::UserInfoDialogClosed() {
+    userInfo.Close();
+    dispatcher.ClearUserInfo();
+    if (auto saved = SaveListByName(config, settings, "UserCentral"); !saved) PrintProblems({saved.error()});
+}
+
 ChannelState* Zolv::Channel(WindowId window) {
     const auto it = channels.find(window);
     return it == channels.end() ? nullptr : it->second.get();
@@ -755,6 +886,8 @@ void Zolv::Start() {
 
     connection.SetWinsockReady(true);
     dde.Start();
+    if (settings.IdentServerOn()) identd.StartIdentServer();
+    if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
@@ -872,10 +1005,12 @@ void Zolv::OnSecondTick() {
     // deliver this tick; running the countdowns again would fire them twice.
     if (inTick) return;
     inTick = true;
+    baseFilesCheckedInTick = false;
 
-    // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();
-    // Identd life: the identd server comes with the small services.
+    for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
+    identd.OnSecondTick();
+    fingerServer.OnSecondTick();
     channelCommands.TickCooldown();
     dcc.OnSecondTick();
     if (connection.Registered()) {
@@ -909,11 +1044,16 @@ void Zolv::TickOnlineTimer() {
     connection.UpdateStatusCaption(true);
 }
 
-void Zolv::StartBeepSequence(int count) { StartBeepSequence(count, settings.options2[1]); }
+void Zolv::StartBeepSequence(int count) {
+    // Only one sequence runs: a request while one runs is ignored.
+    if (beepTimer) return;
+    StartBeepSequence(count, settings.options2[1]);
+}
 
 void Zolv::StartBeepSequence(int count, int delayMs) {
     if (count <= 0) return;
     if (beepTimer) platform.timers.Stop(beepTimer);
+    beepTimer = {};
     beepsLeft = count;
     const int delay = std::max(0, delayMs);
     beepTimer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] {
@@ -1053,6 +1193,9 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdAliases:
             dialog("aliases");
             return;
+        case kCmdFinger:
+            fingerClient.MenuCommand();
+            return;
         case kCmdDccSend:
             dcc.SendDialog();
             return;
@@ -1073,6 +1216,13 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdPopups:
             dialog("popups");
+            return;
+        case kCmdRemote:
+            dialog("remote");
+            return;
+        case kCmdTimer:
+            timerDialog.Open();
+            dialog("timer");
             return;
         case kCmdHelpContents:
             platform.help.ShowContents();
@@ -1171,6 +1321,9 @@ void Zolv::RunWindowCommand(WindowId id, int command) {
 }
 
 const std::map<std::string, std::string, LessNoCase>& Zolv::BaseDirectoryFiles() const {
+    // The timers of one tick may run a thousand commands: the directory is
+    // looked at once for all of them.
+    if (inTick && baseFiles.read && std::exchange(baseFilesCheckedInTick, true)) return baseFiles.files;
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(settings.baseDirectory, ec);
     if (ec) {
@@ -1242,6 +1395,9 @@ bool Zolv::CloseFrame(CloseMode mode) {
         const int state = frame.state == ShowState::Minimised ? 1 : frame.state == ShowState::Maximised ? 2 : 0;
         settings.mainWindow = FormatWindowPlacement({frame.x, frame.width, frame.y, frame.height, state});
     }
+    identd.ResetIdentServer(true);
+    fingerClient.StopFinger({});
+    fingerServer.Stop();
     SaveEverything();
     windows.CloseAll();
     channels.clear();
@@ -1257,6 +1413,7 @@ void Zolv::SetupAccepted() {
     PrintProblems(SaveSetupGroups(config, settings, outcome.save));
     if (outcome.save.text) windows.RedrawTextAreas();  // formatting shown or not
     if (outcome.save.identityAndServers || outcome.save.socks) WriteSecrets();
+    if (outcome.save.ident) identd.StartIdentServer();
     if (!outcome.connect) return;
     // Connect from Setup: end what runs now, then start on the new rotation,
     // later when a connection had to be closed first.
@@ -1266,11 +1423,20 @@ void Zolv::SetupAccepted() {
     connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
 }
 
+void Zolv::TimerDialogAccepted() {
+    timerDialog.Accept();
+    if (auto saved = SaveOptions(config, settings); !saved) PrintProblems({saved.error()});
+}
+
 void Zolv::SaveEverything() {
     SaveHooks hooks;
     hooks.aliasesFile = [this](ConfigFile& file) -> Result<Ok> {
         if (!aliases.Changed()) return Ok{};
         return SaveAliases(file, settings.files.aliases, aliases.Lines());
+    };
+    hooks.ignoreList = [this](ConfigFile&) -> Result<Ok> {
+        people.DropTimedIgnores();
+        return Ok{};
     };
     hooks.remoteFiles = [this](ConfigFile& file) -> Result<Ok> {
         if (interpreter.Vars().Changed() && !SaveVariables(interpreter.Vars(), file, settings.files.variables))

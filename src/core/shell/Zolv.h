@@ -23,6 +23,8 @@
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
+#include "dialogs/UserInfoModel.h"
+#include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
 #include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
@@ -30,11 +32,16 @@
 #include "protocol/NotifyWatch.h"
 #include "protocol/ProtocolWindows.h"
 #include "remote/PendingLookups.h"
+#include "remote/PeopleLists.h"
 #include "remote/Remote.h"
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
 #include "services/DdeService.h"
+#include "services/FingerClient.h"
+#include "services/FingerServer.h"
+#include "services/IdentServer.h"
+#include "services/Sounds.h"
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/Logging.h"
@@ -120,6 +127,14 @@ public:
     NotifyWatch& Notify() { return notify; }
     UrlList& Urls() { return urls; }
     DdeService& Dde() { return dde; }
+    IdentServer& Identd() { return identd; }
+    FingerClient& Finger() { return fingerClient; }
+    FingerServer& FingerService() { return fingerServer; }
+    UserInfoModel& UserCentral() { return userInfo; }
+    // The user information dialog: opened with what a WHOIS told, closed
+    // with its address book written back.
+    void OpenUserInfoDialog(const UserInfo& info);
+    void UserInfoDialogClosed();
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -128,6 +143,7 @@ public:
     CommandTimers& TimerList() { return timers; }
     PlayQueue& PlayList() { return play; }
     Remote& RemoteScripts() { return remote; }
+    PeopleLists& People() { return people; }
     const StartupOptions& Startup() const { return startup; }
     // The channel state of a channel window, null for any other.
     ChannelState* Channel(WindowId window);
@@ -139,11 +155,16 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    // The Timer dialog's model, and its OK.
+    TimerDialogModel& TimerDialog() { return timerDialog; }
+    void TimerDialogAccepted();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
     // The event beep: `count` beeps spaced by the beep delay (timer 121).
+    // Only one sequence runs: a request while one runs is ignored.
     void StartBeepSequence(int count);
+    // /beep: the running sequence, if any, gives way to this one.
     void StartBeepSequence(int count, int delayMs);
     bool BeepSequenceRunning() const { return static_cast<bool>(beepTimer); }
 
@@ -188,6 +209,7 @@ private:
     void WireDde();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
+    void WireServices();
     // Runs a menu command from the loop, as a posted frame command does.
     void PostMenuCommand(int command);
     bool CloseWindow(WindowId window);
@@ -234,9 +256,15 @@ private:
     NotifyWatch notify;
     UrlList urls;
     DdeService dde;
+    IdentServer identd;
+    Sounds sounds;
+    FingerClient fingerClient;
+    FingerServer fingerServer;
+    UserInfoModel userInfo;
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
+    PeopleLists people;
     AliasList aliases;
     Popups popups;
     Messaging messaging;
@@ -248,6 +276,7 @@ private:
     UtilityCommands utilityCommands;
     PlayQueue play;
     ScriptFiles scriptFiles;
+    TimerDialogModel timerDialog;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;
@@ -271,6 +300,7 @@ private:
         std::map<std::string, std::string, LessNoCase> files;  // name -> full path
     };
     mutable DirectoryListing baseFiles;
+    mutable bool baseFilesCheckedInTick = false;
 
     TimerId tickTimer;
     bool inTick = false;

@@ -76,6 +76,8 @@ void WindowList::PrintSeparator(WindowId id, int colour) {
     const Rect area = GetTextArea(*window);
     LineFormat format{NextLineGroup(), 0, 0, area.right, window->charWidth, colour, false};
     if (!AppendBufferLine(*window, settings.lineSeparator, format)) return;
+    // The log holds the status window's separators as the window shows them.
+    if (window->log && !window->log->WriteLine(settings.lineSeparator)) window->log.reset();
     if (status) separatorShown = true;
     if (newest) platform.ui.InvalidateText(id);
     UpdateScrollRange(*window, newest);

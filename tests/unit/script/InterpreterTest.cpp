@@ -236,6 +236,11 @@ TEST_F(Interpreter, ExitHelpAndTimerWords) {
     EXPECT_EQ(host.helpOpened, std::vector<std::string>{"#a"});
     EXPECT_TRUE(host.sent.empty());
     EXPECT_TRUE(echoed.empty());
+    // A remote handler's command runs; it never opens help.
+    EXPECT_EQ(Run("join #b", RunMode::Remote), kRunCompleted);
+    EXPECT_EQ(host.helpOpened, std::vector<std::string>{"#a"});
+    EXPECT_EQ(host.sent, std::vector<std::string>{"JOIN #b\n"});
+    host.sent.clear();
 
     std::vector<std::string> timers;
     interpreter.RegisterCommand("timer", [&](CommandCall& call) {

@@ -94,6 +94,10 @@ public:
     // Receive would block; afterwards they carry the plain text.
     virtual void StartTls(SocketId socket, TlsSetup setup) = 0;
     virtual TlsState Tls(SocketId socket) const = 0;
+    // A TLS connection is coming: what every session needs (the trusted
+    // certificates) may be read now, while a look-up runs. Later, never
+    // from inside the call.
+    virtual void PrepareTls() {}
     virtual std::optional<Endpoint> LocalEndpoint(SocketId socket) const = 0;
     virtual std::optional<Endpoint> PeerEndpoint(SocketId socket) const = 0;
 };

@@ -42,6 +42,7 @@ public:
     std::optional<Endpoint> PeerEndpoint(SocketId socket) const override;
     void StartTls(SocketId socket, TlsSetup setup) override;
     TlsState Tls(SocketId socket) const override;
+    void PrepareTls() override;
 
     std::size_t OpenSockets() const { return sockets.Size(); }
 

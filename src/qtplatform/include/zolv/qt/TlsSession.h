@@ -49,4 +49,7 @@ private:
     long verifyError = 0;  // the first failure the chain check met
 };
 
+// Reads the system's trusted certificates now, so the first handshake need not.
+void WarmTrustStore();
+
 }  // namespace zolv::qt

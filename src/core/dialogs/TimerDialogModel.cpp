@@ -1,0 +1,52 @@
+// TimerDialogModel.cpp: the Timer dialog's fields over the online-timer options and the command timers.
+#include "dialogs/TimerDialogModel.h"
+
+#include <cstdio>
+
+#include "commands/Timers.h"
+#include "config/Settings.h"
+
+namespace zolv {
+
+namespace {
+
+// Positions of the online timer in options2.
+constexpr std::size_t kRunning = 2;
+constexpr std::size_t kKeep = 3;
+constexpr std::size_t kHours = 4;
+constexpr std::size_t kMinutes = 5;
+constexpr std::size_t kSeconds = 6;
+
+}  // namespace
+
+TimerDialogModel::TimerDialogModel(Settings& currentSettings, const CommandTimers& commandTimers)
+    : settings(currentSettings), timers(commandTimers) {}
+
+void TimerDialogModel::Open() {
+    running = settings.options2[kRunning] != 0;
+    keepTime = settings.options2[kKeep] != 0;
+}
+
+std::string TimerDialogModel::OnlineTimeText() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(settings.options2[kHours]), int(settings.options2[kMinutes]),
+                  int(settings.options2[kSeconds]));
+    return text;
+}
+
+void TimerDialogModel::Reset() {
+    settings.options2[kHours] = settings.options2[kMinutes] = settings.options2[kSeconds] = 0;
+}
+
+std::vector<std::string> TimerDialogModel::TimerLines() const {
+    std::vector<std::string> lines;
+    for (const CommandTimer* timer : timers.Active()) lines.push_back(timers.Description(*timer));
+    return lines;
+}
+
+void TimerDialogModel::Accept() {
+    settings.options2[kRunning] = running ? 1 : 0;
+    settings.options2[kKeep] = keepTime ? 1 : 0;
+}
+
+}  // namespace zolv
