@@ -112,7 +112,31 @@ class TestCertificates:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Ngircd:
+class ServerProcess:
+    """A test server run as `proc` with its files in `dir`; `start` is the subclass's."""
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Ngircd(ServerProcess):
     """ngircd with its own configuration in a temporary folder."""
 
     def __init__(self, port=None, name="irc.zolv.test", ping_timeout=300, password=None, tls=None, listen=LOOPBACK,
@@ -163,28 +187,9 @@ class Ngircd:
             wait_for_port(self.tls_port, host=self.listen)
         return self
 
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
-        self.proc = None
-
-    def close(self):
-        self.stop()
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.close()
 
 
-class Inspircd:
+class Inspircd(ServerProcess):
     """InspIRCd 3 with its own configuration and the IRCv3 modules, on 127.0.0.1."""
 
     MODULES = ("cap", "ircv3", "ircv3_servertime", "ircv3_chghost", "ircv3_invitenotify", "ircv3_capnotify",
@@ -226,14 +231,7 @@ class Inspircd:
         return self
 
     def close(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
-        self.proc = None
+        self.stop()
         if getattr(self, "log", None):
             self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -493,3 +491,44 @@ class ScriptedServer(LineReader):
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Danted(ServerProcess):
+    """Dante's SOCKS server on 127.0.0.1 with a configuration of its own.
+    `refuse`: every request is blocked, so the server answers "rejected"."""
+
+    def __init__(self, refuse=False):
+        exe = shutil.which("danted") or "/usr/sbin/danted"
+        if not os.path.exists(exe):
+            raise RuntimeError("danted is not installed (scripts/setup installs dante-server)")
+        self.exe = exe
+        self.port = free_port()
+        self.dir = tempfile.mkdtemp(prefix="zolv-danted-")
+        self.conf = os.path.join(self.dir, "danted.conf")
+        verdict = "block" if refuse else "pass"
+        users = "user.privileged: root\nuser.unprivileged: nobody\n" if os.geteuid() == 0 else ""
+        with open(self.conf, "w") as f:
+            f.write(
+                f"logoutput: {os.path.join(self.dir, 'danted.log')}\n"
+                f"internal: {LOOPBACK} port = {self.port}\n"
+                f"external: {LOOPBACK}\n"
+                "clientmethod: none\nsocksmethod: none\n"
+                + users
+                + "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
+                f"socks {verdict} {{\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n  protocol: tcp\n}}\n"
+            )
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen([self.exe, "-f", self.conf, "-N", "1", "-p", os.path.join(self.dir, "pid")],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(self.port)
+        return self
+
+    def log(self):
+        try:
+            with open(os.path.join(self.dir, "danted.log")) as f:
+                return f.read()
+        except OSError:
+            return ""
+

@@ -292,6 +292,7 @@ int UtilityCommands::UrlCommand(const CommandCall& call) {
         if (const WindowId list = host.FindWindow(kUrlListName)) utility.CloseWindow(list);
         return kRunCompleted;
     }
+    if (!host.FindWindow(kUrlListName) && EqualsNoCase(word, "-d")) utility.DropMarkedUrls();
     utility.ShowUrlList();
     return kRunCompleted;
 }

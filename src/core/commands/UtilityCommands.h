@@ -32,6 +32,8 @@ public:
     virtual void CollectUserInfo(std::string_view nick) = 0;
     // Opens the URL list window, or brings an open one to the top.
     virtual void ShowUrlList() = 0;
+    // Every URL still marked "?" leaves the list.
+    virtual void DropMarkedUrls() = 0;
     virtual void CloseWindow(WindowId window) = 0;
 };
 

@@ -251,10 +251,12 @@ public:
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
     void StopFinger() override { core.fingerClient.StopFinger({}); }
     void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
+    void SaveUrlList() override { core.SaveUrlList(); }
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
     void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
+    void CatchUrls(const WindowRecord&, std::string_view text) override { core.urls.CatchUrls(text); }
 
     // MessagingHost (Away is shared with ScriptHost).
     bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
@@ -354,14 +356,20 @@ public:
     }
     bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
-    void ShowUrlList() override {
-        if (const WindowRecord* list = core.windows.FindWindowByName(kUrlListName)) {
-            BringToTop(list->id);
-            return;
-        }
-        core.windows.OpenWindow(kUrlListName, kOpenNormal);
+    void ShowUrlList() override { core.urls.ShowUrlList(); }
+    void DropMarkedUrls() override { core.urls.DropMarked(); }
+    bool ListWindowAction(WindowId window, WindowRole role, ListAction action, int row) override {
+        return role == WindowRole::UrlList && core.urls.Action(action, row, ListSelection(window));
+    }
+    std::vector<PopupItem> ListWindowPopup(WindowId window, WindowRole role) override {
+        if (role != WindowRole::UrlList) return {};
+        return core.urls.Popup(ListSelection(window));
     }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+    std::optional<std::string> DdeRequest(std::string_view service, std::string_view topic,
+                                          std::string_view item) override {
+        return core.dde.RequestNow(service, topic, item);
+    }
     // ScriptHost: remote scripting's answers.
     std::optional<std::string> InternalAddress(std::string_view nick) const override {
         return core.remote.KnownAddress(nick);
@@ -408,10 +416,13 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       windows(platform, settings),
       input(*adapters, windows),
       connection(platform, settings),
+      socks(platform, settings, connection),
       protocolServer(connection),
       dispatcher(platform, settings, *adapters, protocolServer),
       ctcp(platform.clock, settings, *adapters, protocolServer),
       notify(platform, settings, *adapters, protocolServer),
+      urls(platform, settings, windows),
+      dde(platform, settings),
       identd(platform, settings,
              [this](std::string_view text, int colour, bool before, bool after) {
                  const WindowId status = windows.StatusWindow();
@@ -482,6 +493,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireRemote(protocolParts);
     WireServices();
     dispatcher.SetParts(protocolParts);
+    WireUrls();
+    WireDde();
 }
 
 void Zolv::WireRemote(ProtocolParts& parts) {
@@ -559,6 +572,12 @@ void Zolv::WireDcc() {
 
 void Zolv::WireConnection() {
     ConnectionHooks& hooks = connection.Hooks();
+    hooks.connectThroughSocks = [this](Endpoint server) { socks.StartSocksConnect(server); };
+    socks.SetOpenFirewallPage([this] {
+        setupFirstPage = false;
+        setup.SetPage(kSetupPageFirewall);
+        RunMenuCommand(kCmdSetup);
+    });
     hooks.serverLine = [this](std::string_view line) { dispatcher.DispatchServerLine(line); };
     hooks.print = [this](WindowId window, std::string_view text, int colour) {
         PrintAttributes attributes;
@@ -575,6 +594,7 @@ void Zolv::WireConnection() {
         RunMenuCommand(kCmdSetup);
     };
     hooks.connectionClosed = [this] {
+        socks.Reset();
         play.Stop();
         notify.OnConnectionClosed();
         fingerClient.OnConnectionClosed();
@@ -639,6 +659,82 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+}
+
+void Zolv::WireUrls() {
+    UrlListHooks hooks;
+    hooks.bringToTop = [this](WindowId window) { adapters->BringToTop(window); };
+    hooks.closeWindow = [this](WindowId window) { CloseWindow(window); };
+    hooks.onTop = [this](WindowId window) {
+        return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
+    };
+    // An entry's description comes from the text it was caught in: it is said
+    // as it stands, never run as a command.
+    hooks.runCommandLine = [this](WindowId window, std::string_view line) {
+        return interpreter.RunCommandLine(window, line, RunMode::PlainText);
+    };
+    hooks.openOptionsPage = [this] {
+        if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
+    };
+    hooks.save = [this] { SaveUrlList(); };
+    urls.SetHooks(std::move(hooks));
+
+    // The channels list catches the addresses of the topics it shows.
+    ProtocolHooks protocolHooks = dispatcher.Hooks();
+    protocolHooks.catchUrl = [this](std::string_view text) { urls.CatchUrls(text); };
+    dispatcher.SetHooks(std::move(protocolHooks));
+}
+
+void Zolv::SaveUrlList() {
+    if (auto saved = SaveListByName(config, settings, "WWW"); !saved) PrintProblems({saved.error()});
+}
+
+void Zolv::WireDde() {
+    DdeHooks hooks;
+    hooks.nickname = [this] { return connection.Nick(); };
+    hooks.connection = [this] {
+        if (connection.HasSocket() && connection.Registered()) return DdeConnection::Connected;
+        if (connection.Connecting() || connection.Connected()) return DdeConnection::Connecting;
+        return DdeConnection::NotConnected;
+    };
+    hooks.channels = [this] {
+        std::vector<std::string> names;
+        for (const WindowId id : adapters->ChannelWindows()) names.push_back(adapters->NameOf(id));
+        return names;
+    };
+    hooks.activeWindowName = [this] {
+        const WindowRecord* active = windows.FindWindowRecord(windows.ActiveWindow());
+        return active ? active->name : std::string{};
+    };
+    hooks.members = [this](std::string_view channel) -> std::optional<std::vector<std::string>> {
+        const WindowRecord* record = windows.FindWindowByName(channel);
+        const ChannelState* state = record ? Channel(record->id) : nullptr;
+        if (!state) return std::nullopt;
+        std::vector<std::string> members;
+        for (std::size_t i = 0; i < state->nicks.Size(); ++i) members.push_back(state->nicks.MirrorText(i));
+        return members;
+    };
+    hooks.runInActiveWindow = [this](std::string_view line) {
+        const WindowRecord* active = windows.FindWindowRecord(windows.ActiveWindow());
+        const bool talk = active && (active->kind == WindowKind::Channel || active->kind == WindowKind::Query);
+        interpreter.RunCommandLine(talk ? active->id : windows.StatusWindow(), line, RunMode::Typed);
+    };
+    hooks.runInStatus = [this](std::string_view line) {
+        interpreter.RunCommandLine(windows.StatusWindow(), line, RunMode::Typed);
+    };
+    hooks.joinAfterConnect = [this](std::string_view channel) { pendingJoins = std::string(channel); };
+    hooks.sendServerLine = [this](std::string_view line) { connection.SendServerLine(line, Counted::No); };
+    hooks.raiseFrame = [this] {
+        platform.ui.RaiseFrame();
+        if (const WindowId active = windows.ActiveWindow()) platform.ui.Activate(active);
+    };
+    hooks.print = [this](std::string_view text, int colour, bool wide) {
+        PrintAttributes attributes;
+        if (wide) attributes.wrapColumns = 0;
+        windows.PrintLine(windows.StatusWindow(), text, colour, attributes);
+    };
+    dde.SetHooks(std::move(hooks));
+    dde.Register(interpreter);
 }
 
 void Zolv::WireServices() {
@@ -789,6 +885,7 @@ void Zolv::Start() {
     PrintProblems(problems);
 
     connection.SetWinsockReady(true);
+    dde.Start();
     if (settings.IdentServerOn()) identd.StartIdentServer();
     if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
@@ -1050,12 +1147,14 @@ bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
 int Zolv::ListRowCount(WindowId id) const {
     if (id && id == notify.Window()) return notify.RowCount();
+    if (id && id == urls.Window()) return urls.RowCount();
     const auto it = channels.find(id);
     return it == channels.end() ? 0 : int(it->second->nicks.Size());
 }
 
 std::string Zolv::ListRowText(WindowId id, int row) const {
     if (id && id == notify.Window()) return notify.RowText(row);
+    if (id && id == urls.Window()) return urls.RowText(row);
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
@@ -1140,8 +1239,17 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdArrangeIcons:
             platform.ui.Arrange(Arrangement::ArrangeIcons);
             return;
+        case kCmdUrlList:
+            urls.ShowUrlList();
+            return;
         default:
             break;
+    }
+    if (command >= kUrlPopupBase && command <= kUrlPopupLast) {
+        const WindowId list = urls.Window();
+        const auto selected = listSelections.find(list);
+        urls.RunCommand(command, selected == listSelections.end() ? std::vector<int>{} : selected->second);
+        return;
     }
     if (command >= PopupBase(PopupKind::Main) && command < PopupBase(PopupKind::MenuBar) + 600) {
         PopupContext context;
@@ -1335,6 +1443,10 @@ void Zolv::SaveEverything() {
             return Error{ErrorKind::Io, "*** Unable to save the variables to " + settings.files.variables};
         if (remote.Changed()) return remote.Save(file);
         return Ok{};
+    };
+    hooks.urlList = [this](ConfigFile& file) {
+        if (settings.options4[kOpt4UrlDropMarkedOnExit] != 0) urls.DropMarked();
+        return SaveListByName(file, settings, "WWW");
     };
     popups.WriteActiveFlags(settings);
     config.Begin();

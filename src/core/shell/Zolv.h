@@ -26,6 +26,7 @@
 #include "dialogs/UserInfoModel.h"
 #include "dialogs/TimerDialogModel.h"
 #include "net/ServerConnection.h"
+#include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/NotifyWatch.h"
@@ -36,6 +37,7 @@
 #include "script/Aliases.h"
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "services/DdeService.h"
 #include "services/FingerClient.h"
 #include "services/FingerServer.h"
 #include "services/IdentServer.h"
@@ -43,6 +45,7 @@
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/Logging.h"
+#include "ui/UrlList.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -122,6 +125,8 @@ public:
     // The CTCP handler; DCC hands it its entry with SetDcc.
     CtcpRequests& Ctcp() { return ctcp; }
     NotifyWatch& Notify() { return notify; }
+    UrlList& Urls() { return urls; }
+    DdeService& Dde() { return dde; }
     IdentServer& Identd() { return identd; }
     FingerClient& Finger() { return fingerClient; }
     FingerServer& FingerService() { return fingerServer; }
@@ -200,6 +205,8 @@ private:
 
     void WireConnection();
     void WireDcc();
+    void WireUrls();
+    void WireDde();
     void WireCtcp(ProtocolParts& parts);
     void WireRemote(ProtocolParts& parts);
     void WireServices();
@@ -217,6 +224,7 @@ public:
 private:
     void TickOnlineTimer();
     void SaveEverything();
+    void SaveUrlList();
     // The secret vault: read once at start, written after each save that
     // changed a password. Never written before its answer came, nor after
     // the store failed to answer, so no stored password is ever lost.
@@ -241,10 +249,13 @@ private:
     WindowList windows;
     InputController input;
     ServerConnection connection;
+    SocksFirewall socks;
     ConnectionServer protocolServer;
     Dispatcher dispatcher;
     CtcpRequests ctcp;
     NotifyWatch notify;
+    UrlList urls;
+    DdeService dde;
     IdentServer identd;
     Sounds sounds;
     FingerClient fingerClient;
