@@ -23,6 +23,7 @@
 #include "ListModel.h"
 #include "Menus.h"
 #include "QtText.h"
+#include "ToolbarView.h"
 
 namespace zolv {
 
@@ -430,6 +431,10 @@ void QtUi::RaiseFrame() {
 }
 
 void QtUi::ConnectionStateChanged(ConnectionState state) { frame->SetConnectionState(state); }
+
+void QtUi::ToolbarButtonChanged(int slot, const ToolbarButton& button) { frame->Toolbar().SetButton(slot, button); }
+
+void QtUi::SetToolbarOptions(const ToolbarOptions& options) { frame->Toolbar().SetOptions(options); }
 
 void QtUi::Beep() { QApplication::beep(); }
 

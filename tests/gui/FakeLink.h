@@ -24,6 +24,8 @@ public:
 
     std::vector<Submit> submits;
     std::vector<int> commands;
+    std::vector<int> toolbarCommands;
+    int jokes = 0;
     std::vector<ScrollCall> scrolls;
     std::vector<std::pair<WindowId, Size>> resizes;
     std::vector<std::pair<WindowId, KeyEvent>> keys;
@@ -76,6 +78,8 @@ public:
     void ListActivated(WindowId, int) override {}
     void RunMenuCommand(int command) override { commands.push_back(command); }
     std::vector<MenuItem> HelpMenuAdditions() override { return helpAdditions; }
+    void ToolbarCommand(int command) override { toolbarCommands.push_back(command); }
+    std::string ToolbarJoke() override { return "joke " + std::to_string(++jokes); }
     void FrameActivated(bool) override {}
     bool FrameCloseRequested() override {
         ++frameCloseRequests;

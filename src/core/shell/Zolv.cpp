@@ -426,6 +426,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.endWhois = [this](std::string_view nick) { return channelCommands.EndWhois(nick); };
     protocolHooks.noSuchNick = [this](std::string_view nick) { channelCommands.EndWhois(nick); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
+    protocolHooks.enableListButton = [this] { ScheduleToolbarRefresh(); };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
     dispatcher.SetParts(protocolParts);
@@ -503,7 +504,11 @@ void Zolv::WireDcc() {
 
 void Zolv::WireConnection() {
     ConnectionHooks& hooks = connection.Hooks();
-    hooks.serverLine = [this](std::string_view line) { dispatcher.DispatchServerLine(line); };
+    hooks.serverLine = [this](std::string_view line) {
+        dispatcher.DispatchServerLine(line);
+        // Registration and channel lists change the toolbar as lines arrive.
+        ScheduleToolbarRefresh();
+    };
     hooks.print = [this](WindowId window, std::string_view text, int colour) {
         PrintAttributes attributes;
         if (std::exchange(nextPrintWide, false)) attributes.wrapColumns = 0;
@@ -519,10 +524,12 @@ void Zolv::WireConnection() {
         RunMenuCommand(kCmdSetup);
     };
     hooks.connectionClosed = [this] {
+        ScheduleToolbarRefresh();
         play.Stop();
         notify.OnConnectionClosed();
     };
     hooks.resetForConnect = [this] {
+        ScheduleToolbarRefresh();
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
         channelCommands.Clear();
@@ -538,7 +545,10 @@ void Zolv::WireConnection() {
             CloseWindow(id);
         }
     };
-    hooks.established = [this] { dispatcher.OnEstablished(); };
+    hooks.established = [this] {
+        ScheduleToolbarRefresh();
+        dispatcher.OnEstablished();
+    };
     hooks.statusCaption = [this](std::string_view caption) {
         if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
     };
@@ -570,13 +580,20 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     NotifyHooks notifyHooks;
     notifyHooks.connected = [this] { return connection.HasSocket() && connection.Connected(); };
     notifyHooks.channelsListActive = [this] { return dispatcher.ChannelsListActive(); };
+    notifyHooks.notifyButton = [this](bool lit) {
+        toolbarNotifyLit = lit;
+        ScheduleToolbarRefresh();
+    };
     notifyHooks.onTop = [this](WindowId window) {
         return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
     };
     notify.SetHooks(std::move(notifyHooks));
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
-    steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+    steps.firstMotdDone = [this] {
+        ScheduleToolbarRefresh();
+        notify.OnFirstMotd();
+    };
 }
 
 ChannelState* Zolv::Channel(WindowId window) {
@@ -654,6 +671,7 @@ void Zolv::Start() {
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
     platform.ui.SetFrameTitle(title);
     RefreshUserMenu();
+    RefreshToolbar(true);
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
     PrintProblems(problems);
 
@@ -775,6 +793,7 @@ void Zolv::OnSecondTick() {
     // deliver this tick; running the countdowns again would fire them twice.
     if (inTick) return;
     inTick = true;
+    ScheduleToolbarRefresh();
 
     // Timed ignores: the ignore list comes with the remote lists.
     connection.OnSecondTick();

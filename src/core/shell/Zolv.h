@@ -36,6 +36,7 @@
 #include "shell/CommandLine.h"
 #include "ui/InputController.h"
 #include "ui/Logging.h"
+#include "ui/Toolbar.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
@@ -169,6 +170,8 @@ public:
     std::vector<PopupItem> WindowMenuItems(WindowId id) override;
     bool WindowMenuChecked(WindowId id, int command) override;
     void RunWindowCommand(WindowId id, int command) override;
+    void ToolbarCommand(int command) override;
+    std::string ToolbarJoke() override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
@@ -269,6 +272,15 @@ private:
     std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list
+
+    // The toolbar follows the connection and the indicators; changes are
+    // gathered and sent once per turn of the loop.
+    void ScheduleToolbarRefresh();
+    void RefreshToolbar(bool everySlot);
+    Toolbar toolbar;
+    bool toolbarNotifyLit = false;
+    bool toolbarRefreshPosted = false;
+    ToolbarOptions toolbarOptions;
     bool started = false;
     bool ended = false;
     // Posted calls hold a weak reference and do nothing once this is gone.

@@ -95,6 +95,15 @@ public:
     }
     std::string userMenuTitle;
     std::vector<PopupItem> userMenu;
+    void ToolbarButtonChanged(int slot, const ToolbarButton& button) override {
+        toolbar[slot] = button;
+        ++toolbarUpdates;
+    }
+    void SetToolbarOptions(const ToolbarOptions& options) override { toolbarOptions = options; }
+    // The toolbar as the core last sent it, by slot.
+    std::map<int, ToolbarButton> toolbar;
+    int toolbarUpdates = 0;
+    ToolbarOptions toolbarOptions;
     // The last popup menu shown, with its window.
     const std::vector<PopupItem>& LastPopup() const { return lastPopup; }
     WindowId LastPopupWindow() const { return lastPopupWindow; }
