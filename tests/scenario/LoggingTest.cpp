@@ -187,7 +187,11 @@ TEST(Logging, WindowMenuItemsSwitchAndSave) {
     s.Register();
     s.Recv(":alice!a@h JOIN :#zolv");
     const WindowId zolv = s.core->Windows().FindWindowByName("#zolv")->id;
-    const auto items = s.core->WindowMenuItems(zolv);
+    // The placement popup comes first; the logging and buffer items follow.
+    const auto all = s.core->WindowMenuItems(zolv);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].text, "&Window");
+    const std::vector<PopupItem> items(all.begin() + 1, all.end());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].text, "&Buffer");
     ASSERT_EQ(items[0].submenu.size(), 2u);

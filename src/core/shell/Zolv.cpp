@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
+#include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -57,6 +59,7 @@ public:
         }
     }
     void Save(ConfigFile& config) const {
+        for (const std::string& key : forgotten) (void)config.DeleteKey("Windows", key);
         for (const auto& [key, p] : placements) (void)config.Write("Windows", key, FormatWindowPlacement(p));
     }
     WindowPlacement Read(std::string_view key) const override {
@@ -65,10 +68,17 @@ public:
     }
     void Store(std::string_view key, const WindowPlacement& placement) override {
         placements[std::string(key)] = placement;
+        forgotten.erase(std::string(key));
+    }
+    void Forget(std::string_view key) override {
+        if (const auto it = placements.find(key); it != placements.end()) placements.erase(it);
+        // "main" is the frame's and never a child's key.
+        if (!EqualsNoCase(key, "main")) forgotten.insert(std::string(key));
     }
 
 private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;
+    std::set<std::string, LessNoCase> forgotten;
 };
 
 // The frame's stored placement as the front end shows it: without a size it
@@ -1071,13 +1081,17 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
 
 std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
     const WindowRecord* record = windows.FindWindowRecord(id);
-    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+    if (!record) return {};
+    std::vector<PopupItem> items = PlacementMenuItems(*record);
+    for (PopupItem& item : BufferMenuItems(*record)) items.push_back(std::move(item));
+    return items;
 }
 
 bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
 
 void Zolv::RunWindowCommand(WindowId id, int command) {
     windows.EndSelection();
+    if (RunPlacementCommand(windows, platform.ui, id, command)) return;
     logging.RunWindowCommand(id, command);
 }
 
