@@ -262,7 +262,10 @@ public:
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
-    void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
+    void WindowOpened(WindowId window) override {
+        core.logging.WindowOpened(window);
+        core.beeping.WindowOpened(window);
+    }
 
     // MessagingHost (Away is shared with ScriptHost).
     bool Registered() const override { return core.connection.HasSocket() && core.connection.Registered(); }
@@ -396,6 +399,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       dcc(platform, settings, windows, connection),
       setup(settings),
       logging(platform, settings, config, windows),
+      beeping(settings, config, windows),
       timers(*adapters, interpreter),
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
@@ -1084,14 +1088,21 @@ std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
     if (!record) return {};
     std::vector<PopupItem> items = PlacementMenuItems(*record);
     for (PopupItem& item : BufferMenuItems(*record)) items.push_back(std::move(item));
+    for (PopupItem& item : beeping.MenuItems(*record)) items.push_back(std::move(item));
     return items;
 }
 
-bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+bool Zolv::WindowMenuChecked(WindowId id, int command) {
+    if (command == kWindowCmdBeeping) {
+        const WindowRecord* record = windows.FindWindowRecord(id);
+        return record && record->beeping;
+    }
+    return command == kWindowCmdLogging && logging.IsLogging(id);
+}
 
 void Zolv::RunWindowCommand(WindowId id, int command) {
     windows.EndSelection();
-    if (RunPlacementCommand(windows, platform.ui, id, command)) return;
+    if (RunPlacementCommand(windows, platform.ui, id, command) || beeping.RunCommand(id, command)) return;
     logging.RunWindowCommand(id, command);
 }
 

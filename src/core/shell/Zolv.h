@@ -38,6 +38,7 @@
 #include "ui/Logging.h"
 #include "ui/Toolbar.h"
 #include "ui/WindowList.h"
+#include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
 
@@ -235,6 +236,7 @@ private:
     Dcc dcc;
     SetupDialogModel setup;
     Logging logging;
+    WindowBeeping beeping;
     CommandTimers timers;
     ChannelCommands channelCommands;
     UtilityCommands utilityCommands;

@@ -1,6 +1,8 @@
 // WindowMenu.cpp: the placement items of a window's own menu.
 #include "ui/WindowMenu.h"
 
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
 #include "zolv/util/Ascii.h"
 
 namespace zolv {
@@ -42,6 +44,58 @@ bool RunPlacementCommand(WindowList& windows, Ui& ui, WindowId id, int command) 
     }
     const Placement now = ui.GetPlacement(id);
     windows.Placements().Store(key, WindowPlacement{now.x, now.width, now.y, now.height, 0});
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view kBeepingSection = "Beeping";
+
+bool HasBeepingSwitch(const WindowRecord& window) {
+    return window.kind == WindowKind::Channel || window.kind == WindowKind::Query;
+}
+
+}  // namespace
+
+std::string BeepingKey(const WindowRecord& window) {
+    if (EqualsNoCase(window.name, kMessageWindowName)) return "wmessage";
+    const std::size_t blank = window.name.find(' ');
+    return blank == std::string::npos ? window.name : window.name.substr(blank + 1);
+}
+
+WindowBeeping::WindowBeeping(const Settings& currentSettings, ConfigFile& configFile, WindowList& windowList)
+    : settings(currentSettings), config(configFile), windows(windowList) {}
+
+void WindowBeeping::WindowOpened(WindowId id) {
+    WindowRecord* window = windows.FindWindowRecord(id);
+    if (!window || !HasBeepingSwitch(*window)) return;
+    bool on = EqualsNoCase(config.Read(kBeepingSection, BeepingKey(*window)), "on");
+    if (window->kind == WindowKind::Channel) {
+        on = on || settings.options[2] != 0;
+    } else if (!window->name.starts_with("Serving ")) {
+        on = on || settings.options5[1] != 0;
+    }
+    window->beeping = on;
+}
+
+std::vector<PopupItem> WindowBeeping::MenuItems(const WindowRecord& window) const {
+    if (!HasBeepingSwitch(window)) return {};
+    return {{kWindowCmdBeeping, "&Beeping", {}, true}};
+}
+
+bool WindowBeeping::RunCommand(WindowId id, int command) {
+    if (command != kWindowCmdBeeping) return false;
+    WindowRecord* window = windows.FindWindowRecord(id);
+    if (!window || !HasBeepingSwitch(*window)) return true;
+    const bool on = !window->beeping;
+    const std::string key = BeepingKey(*window);
+    if (on) {
+        (void)config.Write(kBeepingSection, key, "on");
+    } else {
+        (void)config.DeleteKey(kBeepingSection, key);
+    }
+    for (WindowRecord& other : windows)
+        if (HasBeepingSwitch(other) && EqualsNoCase(BeepingKey(other), key)) other.beeping = on;
     return true;
 }
 
