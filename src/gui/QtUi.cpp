@@ -434,6 +434,20 @@ void QtUi::ConnectionStateChanged(ConnectionState state) { frame->SetConnectionS
 
 void QtUi::ToolbarButtonChanged(int slot, const ToolbarButton& button) { frame->Toolbar().SetButton(slot, button); }
 
+void QtUi::SetOnTop(WindowId id, bool onTop) {
+    const Child* child = Find(id);
+    if (!child || !child->desktop) return;
+    QWidget* window = child->desktop;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    // Changing a window's flags hides it: show it again as it was, without
+    // taking the focus.
+    const bool shown = window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void QtUi::SetToolbarOptions(const ToolbarOptions& options) { frame->Toolbar().SetOptions(options); }
 
 void QtUi::Beep() { QApplication::beep(); }

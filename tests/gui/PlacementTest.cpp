@@ -1,5 +1,5 @@
 // PlacementTest.cpp: a channel's place remembered from its own menu is where
-// it opens after the program starts again.
+// it opens after the program starts again; a desktop window kept on top.
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -73,6 +73,23 @@ private slots:
         sub = qobject_cast<QMdiSubWindow*>(ui->Host(channel));
         QVERIFY(sub);
         QCOMPARE(sub->geometry(), place);
+    }
+
+    void desktopQueryStaysOnTopAndVisible() {
+        std::ofstream(base + "zolv.ini", std::ios::app) << "[Options]\noptions6=1,1,0\n";
+        Start();
+        const WindowId query = core->Windows().OpenWindow("bob");
+        QVERIFY(query);
+        QCoreApplication::processEvents();
+        QWidget* window = ui->Host(query);
+        QVERIFY(window && window->isWindow());
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        core->RunWindowCommand(query, 208);
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window->isVisible());
+        core->RunWindowCommand(query, 208);
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window->isVisible());
     }
 };
 

@@ -265,6 +265,7 @@ public:
     void WindowOpened(WindowId window) override {
         core.logging.WindowOpened(window);
         core.beeping.WindowOpened(window);
+        core.onTop.WindowOpened(window);
     }
 
     // MessagingHost (Away is shared with ScriptHost).
@@ -400,6 +401,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       setup(settings),
       logging(platform, settings, config, windows),
       beeping(settings, config, windows),
+      onTop(platform.ui, config, windows),
       timers(*adapters, interpreter),
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
@@ -1089,20 +1091,22 @@ std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
     std::vector<PopupItem> items = PlacementMenuItems(*record);
     for (PopupItem& item : BufferMenuItems(*record)) items.push_back(std::move(item));
     for (PopupItem& item : beeping.MenuItems(*record)) items.push_back(std::move(item));
+    for (PopupItem& item : onTop.MenuItems(*record)) items.push_back(std::move(item));
     return items;
 }
 
 bool Zolv::WindowMenuChecked(WindowId id, int command) {
-    if (command == kWindowCmdBeeping) {
-        const WindowRecord* record = windows.FindWindowRecord(id);
-        return record && record->beeping;
-    }
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    if (command == kWindowCmdBeeping) return record && record->beeping;
+    if (command == kWindowCmdOnTop) return record && record->onTop;
     return command == kWindowCmdLogging && logging.IsLogging(id);
 }
 
 void Zolv::RunWindowCommand(WindowId id, int command) {
     windows.EndSelection();
-    if (RunPlacementCommand(windows, platform.ui, id, command) || beeping.RunCommand(id, command)) return;
+    if (RunPlacementCommand(windows, platform.ui, id, command) || beeping.RunCommand(id, command) ||
+        onTop.RunCommand(id, command))
+        return;
     logging.RunWindowCommand(id, command);
 }
 

@@ -237,6 +237,7 @@ private:
     SetupDialogModel setup;
     Logging logging;
     WindowBeeping beeping;
+    WindowOnTop onTop;
     CommandTimers timers;
     ChannelCommands channelCommands;
     UtilityCommands utilityCommands;

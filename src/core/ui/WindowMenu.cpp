@@ -50,6 +50,7 @@ bool RunPlacementCommand(WindowList& windows, Ui& ui, WindowId id, int command) 
 namespace {
 
 constexpr std::string_view kBeepingSection = "Beeping";
+constexpr std::string_view kOnTopSection = "OnTop";
 
 bool HasBeepingSwitch(const WindowRecord& window) {
     return window.kind == WindowKind::Channel || window.kind == WindowKind::Query;
@@ -61,6 +62,69 @@ std::string BeepingKey(const WindowRecord& window) {
     if (EqualsNoCase(window.name, kMessageWindowName)) return "wmessage";
     const std::size_t blank = window.name.find(' ');
     return blank == std::string::npos ? window.name : window.name.substr(blank + 1);
+}
+
+std::string OnTopKey(const WindowRecord& window) {
+    switch (window.role) {
+        case WindowRole::Status:
+            return "ostatus";
+        case WindowRole::Channel:
+            return window.name;
+        case WindowRole::MessageWindow:
+            return "omessage";
+        case WindowRole::Query:
+        case WindowRole::DccChat:
+        case WindowRole::FileServer: {
+            const std::size_t blank = window.name.find(' ');
+            return blank == std::string::npos ? window.name : window.name.substr(blank + 1);
+        }
+        case WindowRole::Send:
+            return "odccs";
+        case WindowRole::Get:
+            return "odccg";
+        case WindowRole::ChannelsList:
+            return "olist";
+        case WindowRole::Finger:
+            return "ofinger";
+        case WindowRole::UrlList:
+            return "ourl";
+        case WindowRole::NotifyList:
+            return "onotify";
+        case WindowRole::Links:
+            return "olinks";
+    }
+    return {};
+}
+
+WindowOnTop::WindowOnTop(Ui& frontEnd, ConfigFile& configFile, WindowList& windowList)
+    : ui(frontEnd), config(configFile), windows(windowList) {}
+
+void WindowOnTop::WindowOpened(WindowId id) {
+    WindowRecord* window = windows.FindWindowRecord(id);
+    if (!window || !window->onDesktop) return;
+    window->onTop = !config.Read(kOnTopSection, OnTopKey(*window)).empty();
+    if (window->onTop) ui.SetOnTop(id, true);
+}
+
+std::vector<PopupItem> WindowOnTop::MenuItems(const WindowRecord& window) const {
+    if (!window.onDesktop) return {};
+    return {{kWindowCmdOnTop, "&On Top", {}, true}};
+}
+
+bool WindowOnTop::RunCommand(WindowId id, int command) {
+    if (command != kWindowCmdOnTop) return false;
+    WindowRecord* window = windows.FindWindowRecord(id);
+    if (!window || !window->onDesktop) return true;
+    window->onTop = !window->onTop;
+    ui.SetOnTop(id, window->onTop);
+    const std::string key = OnTopKey(*window);
+    if (key.empty()) return true;
+    if (window->onTop) {
+        (void)config.Write(kOnTopSection, key, "on");
+    } else {
+        (void)config.DeleteKey(kOnTopSection, key);
+    }
+    return true;
 }
 
 WindowBeeping::WindowBeeping(const Settings& currentSettings, ConfigFile& configFile, WindowList& windowList)

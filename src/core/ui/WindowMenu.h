@@ -18,6 +18,7 @@ namespace zolv {
 inline constexpr int kWindowCmdForget = 200;
 inline constexpr int kWindowCmdRemember = 205;
 inline constexpr int kWindowCmdBeeping = 207;
+inline constexpr int kWindowCmdOnTop = 208;
 
 // The key a window's own placement is kept under: "status" for the status
 // window, "wmessage" for the message window, else the window's name.
@@ -35,6 +36,26 @@ bool RunPlacementCommand(WindowList& windows, Ui& ui, WindowId id, int command);
 // the text after the first blank for names with one ("Serving bob" shares
 // "bob" with the query), else the name.
 std::string BeepingKey(const WindowRecord& window);
+
+// The key of a desktop window's [OnTop] switch ("ostatus", the channel's
+// name, "omessage", the nick of other query windows, "olist", ...).
+std::string OnTopKey(const WindowRecord& window);
+
+// The on-top switch of windows opened outside the frame: set when such a
+// window opens, flipped from its menu and kept in [OnTop].
+class WindowOnTop {
+public:
+    WindowOnTop(Ui& ui, ConfigFile& config, WindowList& windows);
+
+    void WindowOpened(WindowId id);
+    std::vector<PopupItem> MenuItems(const WindowRecord& window) const;
+    bool RunCommand(WindowId id, int command);
+
+private:
+    Ui& ui;
+    ConfigFile& config;
+    WindowList& windows;
+};
 
 // The beeping switch of channel and query windows: set when a window opens,
 // flipped from its menu and kept in [Beeping] for the next run.

@@ -134,6 +134,9 @@ public:
     // now on. The title changes separately, by SetTitle.
     virtual void RenameChild(WindowId id, std::string_view name) = 0;
     virtual void SetShowState(WindowId id, ShowState state) = 0;
+    // Keeps a desktop window above the others (without activating it), or
+    // lets it go again; frame children ignore it.
+    virtual void SetOnTop(WindowId id, bool onTop) { (void)id, (void)onTop; }
     virtual void Activate(WindowId id) = 0;
     virtual ShowState GetShowState(WindowId id) const = 0;
     virtual Placement GetPlacement(WindowId id) const = 0;

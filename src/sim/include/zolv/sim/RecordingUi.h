@@ -42,6 +42,7 @@ struct SimWindow {
     std::string title;
     ShowState showState = ShowState::Normal;
     Placement placement;
+    bool onTop = false;
     bool destroyed = false;
     std::optional<Size> clientSize;  // unset: the Ui's default
     std::string inputText;
@@ -64,6 +65,7 @@ public:
     void SetTitle(WindowId id, std::string_view title) override;
     void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
+    void SetOnTop(WindowId id, bool onTop) override;
     void Activate(WindowId id) override;
     ShowState GetShowState(WindowId id) const override;
     Placement GetPlacement(WindowId id) const override;
