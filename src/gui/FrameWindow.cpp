@@ -14,6 +14,7 @@
 #include "Icons.h"
 #include "Menus.h"
 #include "QtText.h"
+#include "ToolbarView.h"
 
 namespace zolv {
 
@@ -31,6 +32,8 @@ FrameWindow::FrameWindow(CoreLink& link) : link(link), area(new QMdiArea(this)) 
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
+    toolbar = new ToolbarView(link, this);
+    addToolBar(Qt::TopToolBarArea, toolbar);
     BuildMenus();
     for (const Accelerator& a : kAltAccelerators) {
         auto* action = new QAction(this);

@@ -14,6 +14,10 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace zolv {
+class ToolbarView;
+}
+
+namespace zolv {
 
 class FrameWindow final : public QMainWindow {
     Q_OBJECT
@@ -21,6 +25,7 @@ public:
     explicit FrameWindow(CoreLink& link);
 
     QMdiArea* Area() const { return area; }
+    ToolbarView& Toolbar() const { return *toolbar; }
     // The menu item carrying `command`, or none.
     QAction* MenuAction(int command) const;
     QMenu* Menu(std::string_view title) const;
@@ -70,6 +75,7 @@ private:
 
     CoreLink& link;
     QMdiArea* area;
+    ToolbarView* toolbar;
     QMenu* userMenu = nullptr;
     std::map<int, QAction*> actions;
     std::map<std::string, QMenu*, std::less<>> menus;

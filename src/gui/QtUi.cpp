@@ -23,6 +23,7 @@
 #include "ListModel.h"
 #include "Menus.h"
 #include "QtText.h"
+#include "ToolbarView.h"
 
 namespace zolv {
 
@@ -430,6 +431,24 @@ void QtUi::RaiseFrame() {
 }
 
 void QtUi::ConnectionStateChanged(ConnectionState state) { frame->SetConnectionState(state); }
+
+void QtUi::ToolbarButtonChanged(int slot, const ToolbarButton& button) { frame->Toolbar().SetButton(slot, button); }
+
+void QtUi::SetOnTop(WindowId id, bool onTop) {
+    const Child* child = Find(id);
+    if (!child || !child->desktop) return;
+    QWidget* window = child->desktop;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    // Changing a window's flags hides it: show it again as it was, without
+    // taking the focus.
+    const bool shown = window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void QtUi::SetToolbarOptions(const ToolbarOptions& options) { frame->Toolbar().SetOptions(options); }
 
 void QtUi::Beep() { QApplication::beep(); }
 

@@ -86,6 +86,9 @@ public:
     bool FrameActive() const override;
     void RaiseFrame() override;
     void ConnectionStateChanged(ConnectionState state) override;
+    void SetOnTop(WindowId id, bool onTop) override;
+    void ToolbarButtonChanged(int slot, const ToolbarButton& button) override;
+    void SetToolbarOptions(const ToolbarOptions& options) override;
     void Beep() override;
     bool BreakChordHeld() const override;
 

@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
         std::vector<zolv::PopupItem> WindowMenuItems(zolv::WindowId id) override { return c().WindowMenuItems(id); }
         bool WindowMenuChecked(zolv::WindowId id, int k) override { return c().WindowMenuChecked(id, k); }
         void RunWindowCommand(zolv::WindowId id, int k) override { c().RunWindowCommand(id, k); }
+        void ToolbarCommand(int k) override { c().ToolbarCommand(k); }
+        std::string ToolbarJoke() override { return c().ToolbarJoke(); }
         void FrameActivated(bool a) override { c().FrameActivated(a); }
         void SystemColoursChanged() override { c().SystemColoursChanged(); }
         bool FrameCloseRequested() override { return c().FrameCloseRequested(); }

@@ -222,6 +222,11 @@ void RecordingUi::ShowFrame(const Placement& stored) {
     log.push_back("ShowFrame");
 }
 
+void RecordingUi::SetOnTop(WindowId id, bool onTop) {
+    if (SimWindow* window = Live(id, "SetOnTop")) window->onTop = onTop;
+    log.push_back(std::string("SetOnTop ") + (onTop ? "on" : "off"));
+}
+
 void RecordingUi::RaiseFrame() {
     ++raises;
     log.push_back("RaiseFrame");

@@ -25,6 +25,8 @@ public:
 
     std::vector<Submit> submits;
     std::vector<int> commands;
+    std::vector<int> toolbarCommands;
+    int jokes = 0;
     std::vector<ScrollCall> scrolls;
     std::vector<std::pair<WindowId, Size>> resizes;
     std::vector<std::pair<WindowId, KeyEvent>> keys;
@@ -86,6 +88,8 @@ public:
                checkedWindowCommands.end();
     }
     void RunWindowCommand(WindowId id, int command) override { windowCommands.emplace_back(id, command); }
+    void ToolbarCommand(int command) override { toolbarCommands.push_back(command); }
+    std::string ToolbarJoke() override { return "joke " + std::to_string(++jokes); }
     void FrameActivated(bool) override {}
     bool FrameCloseRequested() override {
         ++frameCloseRequests;

@@ -45,6 +45,11 @@ public:
     void ListActivated(WindowId id, int r) override { core->ListActivated(id, r); }
     void RunMenuCommand(int c) override { core->RunMenuCommand(c); }
     std::vector<MenuItem> HelpMenuAdditions() override { return core->HelpMenuAdditions(); }
+    std::vector<PopupItem> WindowMenuItems(WindowId id) override { return core->WindowMenuItems(id); }
+    bool WindowMenuChecked(WindowId id, int c) override { return core->WindowMenuChecked(id, c); }
+    void RunWindowCommand(WindowId id, int c) override { core->RunWindowCommand(id, c); }
+    void ToolbarCommand(int c) override { core->ToolbarCommand(c); }
+    std::string ToolbarJoke() override { return core->ToolbarJoke(); }
     void FrameActivated(bool a) override { core->FrameActivated(a); }
     void SystemColoursChanged() override { core->SystemColoursChanged(); }
     bool FrameCloseRequested() override { return core->FrameCloseRequested(); }

@@ -200,8 +200,13 @@ TEST(Logging, WindowMenuItemsSwitchAndSave) {
     s.Register();
     s.Recv(":alice!a@h JOIN :#zolv");
     const WindowId zolv = s.core->Windows().FindWindowByName("#zolv")->id;
-    const auto items = s.core->WindowMenuItems(zolv);
-    ASSERT_EQ(items.size(), 2u);
+    // The placement popup comes first and the beeping switch last; the
+    // buffer and logging items sit between them.
+    const auto all = s.core->WindowMenuItems(zolv);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].text, "&Window");
+    EXPECT_EQ(all[3].text, "&Beeping");
+    const std::vector<PopupItem> items(all.begin() + 1, all.end() - 1);
     EXPECT_EQ(items[0].text, "&Buffer");
     ASSERT_EQ(items[0].submenu.size(), 2u);
     EXPECT_EQ(items[0].submenu[1].text, "&Save");

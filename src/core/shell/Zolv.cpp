@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
+#include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -58,6 +60,7 @@ public:
         }
     }
     void Save(ConfigFile& config) const {
+        for (const std::string& key : forgotten) (void)config.DeleteKey("Windows", key);
         for (const auto& [key, p] : placements) (void)config.Write("Windows", key, FormatWindowPlacement(p));
     }
     WindowPlacement Read(std::string_view key) const override {
@@ -66,10 +69,17 @@ public:
     }
     void Store(std::string_view key, const WindowPlacement& placement) override {
         placements[std::string(key)] = placement;
+        forgotten.erase(std::string(key));
+    }
+    void Forget(std::string_view key) override {
+        if (const auto it = placements.find(key); it != placements.end()) placements.erase(it);
+        // "main" is the frame's and never a child's key.
+        if (!EqualsNoCase(key, "main")) forgotten.insert(std::string(key));
     }
 
 private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;
+    std::set<std::string, LessNoCase> forgotten;
 };
 
 // The frame's stored placement as the front end shows it: without a size it
@@ -255,7 +265,11 @@ public:
 
     // OutputHooks.
     bool BeepSequenceRunning() const override { return core.BeepSequenceRunning(); }
-    void WindowOpened(WindowId window) override { core.logging.WindowOpened(window); }
+    void WindowOpened(WindowId window) override {
+        core.logging.WindowOpened(window);
+        core.beeping.WindowOpened(window);
+        core.onTop.WindowOpened(window);
+    }
     void CatchUrls(const WindowRecord&, std::string_view text) override { core.urls.CatchUrls(text); }
 
     // MessagingHost (Away is shared with ScriptHost).
@@ -446,6 +460,8 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       dcc(platform, settings, windows, connection),
       setup(settings),
       logging(platform, settings, config, windows),
+      beeping(settings, config, windows),
+      onTop(platform.ui, config, windows),
       timers(*adapters, interpreter),
       channelCommands(*adapters, *adapters, *adapters, settings),
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
@@ -489,6 +505,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     ProtocolHooks protocolHooks;
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
+    protocolHooks.enableListButton = [this] { ScheduleToolbarRefresh(); };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
     WireServices();
@@ -578,7 +595,11 @@ void Zolv::WireConnection() {
         setup.SetPage(kSetupPageFirewall);
         RunMenuCommand(kCmdSetup);
     });
-    hooks.serverLine = [this](std::string_view line) { dispatcher.DispatchServerLine(line); };
+    hooks.serverLine = [this](std::string_view line) {
+        dispatcher.DispatchServerLine(line);
+        // Registration and channel lists change the toolbar as lines arrive.
+        ScheduleToolbarRefresh();
+    };
     hooks.print = [this](WindowId window, std::string_view text, int colour) {
         PrintAttributes attributes;
         if (std::exchange(nextPrintWide, false)) attributes.wrapColumns = 0;
@@ -595,11 +616,13 @@ void Zolv::WireConnection() {
     };
     hooks.connectionClosed = [this] {
         socks.Reset();
+        ScheduleToolbarRefresh();
         play.Stop();
         notify.OnConnectionClosed();
         fingerClient.OnConnectionClosed();
     };
     hooks.resetForConnect = [this] {
+        ScheduleToolbarRefresh();
         dispatcher.ResetForConnect();
         notify.OnConnectStart();
         channelCommands.Clear();
@@ -615,7 +638,10 @@ void Zolv::WireConnection() {
             CloseWindow(id);
         }
     };
-    hooks.established = [this] { dispatcher.OnEstablished(); };
+    hooks.established = [this] {
+        ScheduleToolbarRefresh();
+        dispatcher.OnEstablished();
+    };
     hooks.statusCaption = [this](std::string_view caption) {
         if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
     };
@@ -652,13 +678,20 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     NotifyHooks notifyHooks;
     notifyHooks.connected = [this] { return connection.HasSocket() && connection.Connected(); };
     notifyHooks.channelsListActive = [this] { return dispatcher.ChannelsListActive(); };
+    notifyHooks.notifyButton = [this](bool lit) {
+        toolbarNotifyLit = lit;
+        ScheduleToolbarRefresh();
+    };
     notifyHooks.onTop = [this](WindowId window) {
         return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
     };
     notify.SetHooks(std::move(notifyHooks));
     RegisterNotifyCommand(interpreter, notify);
     ConnectionHooks& steps = connection.Hooks();
-    steps.firstMotdDone = [this] { notify.OnFirstMotd(); };
+    steps.firstMotdDone = [this] {
+        ScheduleToolbarRefresh();
+        notify.OnFirstMotd();
+    };
 }
 
 void Zolv::WireUrls() {
@@ -881,6 +914,7 @@ void Zolv::Start() {
     if (!settings.aptitle.empty()) title += " " + settings.aptitle;
     platform.ui.SetFrameTitle(title);
     RefreshUserMenu();
+    RefreshToolbar(true);
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
     PrintProblems(problems);
 
@@ -1006,6 +1040,7 @@ void Zolv::OnSecondTick() {
     if (inTick) return;
     inTick = true;
     baseFilesCheckedInTick = false;
+    ScheduleToolbarRefresh();
 
     connection.OnSecondTick();
     for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
@@ -1310,13 +1345,26 @@ std::vector<MenuItem> Zolv::HelpMenuAdditions() {
 
 std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
     const WindowRecord* record = windows.FindWindowRecord(id);
-    return record ? BufferMenuItems(*record) : std::vector<PopupItem>{};
+    if (!record) return {};
+    std::vector<PopupItem> items = PlacementMenuItems(*record);
+    for (PopupItem& item : BufferMenuItems(*record)) items.push_back(std::move(item));
+    for (PopupItem& item : beeping.MenuItems(*record)) items.push_back(std::move(item));
+    for (PopupItem& item : onTop.MenuItems(*record)) items.push_back(std::move(item));
+    return items;
 }
 
-bool Zolv::WindowMenuChecked(WindowId id, int command) { return command == kWindowCmdLogging && logging.IsLogging(id); }
+bool Zolv::WindowMenuChecked(WindowId id, int command) {
+    const WindowRecord* record = windows.FindWindowRecord(id);
+    if (command == kWindowCmdBeeping) return record && record->beeping;
+    if (command == kWindowCmdOnTop) return record && record->onTop;
+    return command == kWindowCmdLogging && logging.IsLogging(id);
+}
 
 void Zolv::RunWindowCommand(WindowId id, int command) {
     windows.EndSelection();
+    if (RunPlacementCommand(windows, platform.ui, id, command) || beeping.RunCommand(id, command) ||
+        onTop.RunCommand(id, command))
+        return;
     logging.RunWindowCommand(id, command);
 }
 

@@ -46,7 +46,9 @@
 #include "ui/InputController.h"
 #include "ui/Logging.h"
 #include "ui/UrlList.h"
+#include "ui/Toolbar.h"
 #include "ui/WindowList.h"
+#include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/platform/Platform.h"
 
@@ -195,6 +197,8 @@ public:
     std::vector<PopupItem> WindowMenuItems(WindowId id) override;
     bool WindowMenuChecked(WindowId id, int command) override;
     void RunWindowCommand(WindowId id, int command) override;
+    void ToolbarCommand(int command) override;
+    std::string ToolbarJoke() override;
     void FrameActivated(bool active) override;
     void SystemColoursChanged() override;
     bool FrameCloseRequested() override;
@@ -271,6 +275,8 @@ private:
     Dcc dcc;
     SetupDialogModel setup;
     Logging logging;
+    WindowBeeping beeping;
+    WindowOnTop onTop;
     CommandTimers timers;
     ChannelCommands channelCommands;
     UtilityCommands utilityCommands;
@@ -310,6 +316,15 @@ private:
     std::int64_t startTime = 0;  // the idle time counts from here until a line is entered
     bool setupFirstPage = false;
     bool popupFromNickList = false;  // the open popup belongs to a nick list
+
+    // The toolbar follows the connection and the indicators; changes are
+    // gathered and sent once per turn of the loop.
+    void ScheduleToolbarRefresh();
+    void RefreshToolbar(bool everySlot);
+    Toolbar toolbar;
+    bool toolbarNotifyLit = false;
+    bool toolbarRefreshPosted = false;
+    ToolbarOptions toolbarOptions;
     bool started = false;
     bool ended = false;
     // Posted calls hold a weak reference and do nothing once this is gone.

@@ -227,6 +227,10 @@ void MemoryPlacementStore::Store(std::string_view key, const WindowPlacement& pl
     placements.insert_or_assign(std::string(key), placement);
 }
 
+void MemoryPlacementStore::Forget(std::string_view key) {
+    if (const auto found = placements.find(key); found != placements.end()) placements.erase(found);
+}
+
 WindowList::WindowList(Platform& platform, const Settings& settings) : platform(platform), settings(settings) {
     OnSystemColoursChanged();
 }

@@ -145,6 +145,8 @@ public:
     // All zero when the key is missing.
     virtual WindowPlacement Read(std::string_view key) const = 0;
     virtual void Store(std::string_view key, const WindowPlacement& placement) = 0;
+    // Deletes the key: the window opens where new windows of its kind do.
+    virtual void Forget(std::string_view key) = 0;
 };
 
 // Placements kept in memory only, keys compared ignoring case.
@@ -152,6 +154,7 @@ class MemoryPlacementStore final : public PlacementStore {
 public:
     WindowPlacement Read(std::string_view key) const override;
     void Store(std::string_view key, const WindowPlacement& placement) override;
+    void Forget(std::string_view key) override;
 
 private:
     std::map<std::string, WindowPlacement, LessNoCase> placements;

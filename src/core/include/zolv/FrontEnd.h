@@ -102,6 +102,10 @@ public:
         return false;
     }
     virtual void RunWindowCommand(WindowId id, int command) { (void)id, (void)command; }
+    // A toolbar button was clicked: its command number (1125..1159).
+    virtual void ToolbarCommand(int command) { (void)command; }
+    // The next joke shown by a right click on the toolbar's About button.
+    virtual std::string ToolbarJoke() { return {}; }
     virtual void FrameActivated(bool active) = 0;
     // The desktop's colours changed: text areas that follow them repaint.
     virtual void SystemColoursChanged() {}

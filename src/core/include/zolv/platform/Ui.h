@@ -91,6 +91,29 @@ struct PopupItem {
     friend bool operator==(const PopupItem&, const PopupItem&) = default;
 };
 
+// One slot of the frame's toolbar as the front end draws it.
+struct ToolbarButton {
+    enum State : std::uint8_t { Checked = 1, Pressed = 2, Enabled = 4, Hidden = 8, Indeterminate = 16 };
+    enum Style : std::uint8_t { Separator = 1, CheckButton = 2, Group = 4 };
+    int image = 0;    // index into the toolbar's images
+    int command = 0;  // the command number the button sends (0 for a separator)
+    std::uint8_t state = 0;
+    std::uint8_t style = 0;
+    std::string tooltip;
+    bool Has(State flag) const { return (state & flag) != 0; }
+    bool IsSeparator() const { return (style & Separator) != 0; }
+    friend bool operator==(const ToolbarButton&, const ToolbarButton&) = default;
+};
+
+// Whether the toolbar shows, whether its buttons show tooltips, and the
+// pause before the first tooltip appears.
+struct ToolbarOptions {
+    bool shown = true;
+    bool tooltips = true;
+    int tooltipDelayMs = 800;
+    friend bool operator==(const ToolbarOptions&, const ToolbarOptions&) = default;
+};
+
 // How the frame lays out its children on request.
 enum class Arrangement { Tile, Cascade, ArrangeIcons };
 
@@ -111,6 +134,9 @@ public:
     // now on. The title changes separately, by SetTitle.
     virtual void RenameChild(WindowId id, std::string_view name) = 0;
     virtual void SetShowState(WindowId id, ShowState state) = 0;
+    // Keeps a desktop window above the others (without activating it), or
+    // lets it go again; frame children ignore it.
+    virtual void SetOnTop(WindowId id, bool onTop) { (void)id, (void)onTop; }
     virtual void Activate(WindowId id) = 0;
     virtual ShowState GetShowState(WindowId id) const = 0;
     virtual Placement GetPlacement(WindowId id) const = 0;
@@ -174,6 +200,10 @@ public:
     virtual bool FrameActive() const = 0;
     virtual void RaiseFrame() = 0;
     virtual void ConnectionStateChanged(ConnectionState state) = 0;
+    // A toolbar slot changed its image, state or tooltip; every slot is sent
+    // once at start-up. Front ends without a toolbar ignore it.
+    virtual void ToolbarButtonChanged(int slot, const ToolbarButton& button) { (void)slot, (void)button; }
+    virtual void SetToolbarOptions(const ToolbarOptions& options) { (void)options; }
     virtual void Beep() = 0;
     // Closes the frame as if the user had: the front end runs its close
     // handling, which asks the core (CoreLink::FrameCloseRequested).

@@ -42,6 +42,7 @@ struct SimWindow {
     std::string title;
     ShowState showState = ShowState::Normal;
     Placement placement;
+    bool onTop = false;
     bool destroyed = false;
     std::optional<Size> clientSize;  // unset: the Ui's default
     std::string inputText;
@@ -64,6 +65,7 @@ public:
     void SetTitle(WindowId id, std::string_view title) override;
     void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
+    void SetOnTop(WindowId id, bool onTop) override;
     void Activate(WindowId id) override;
     ShowState GetShowState(WindowId id) const override;
     Placement GetPlacement(WindowId id) const override;
@@ -95,6 +97,15 @@ public:
     }
     std::string userMenuTitle;
     std::vector<PopupItem> userMenu;
+    void ToolbarButtonChanged(int slot, const ToolbarButton& button) override {
+        toolbar[slot] = button;
+        ++toolbarUpdates;
+    }
+    void SetToolbarOptions(const ToolbarOptions& options) override { toolbarOptions = options; }
+    // The toolbar as the core last sent it, by slot.
+    std::map<int, ToolbarButton> toolbar;
+    int toolbarUpdates = 0;
+    ToolbarOptions toolbarOptions;
     // The last popup menu shown, with its window.
     const std::vector<PopupItem>& LastPopup() const { return lastPopup; }
     WindowId LastPopupWindow() const { return lastPopupWindow; }
