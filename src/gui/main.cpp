@@ -10,6 +10,8 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "channels/ChannelEditDialog.h"
+#include "channels/ChannelFolderDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "setup/SetupDialog.h"
@@ -106,6 +108,13 @@ int main(int argc, char** argv) {
     dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
         return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
                                            core->GetSettings().files.aliases, parent);
+    });
+    dialogs.Register("channelfolder", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::ChannelFolderDialog(core->FolderHost(), core->GetSettings(), core->Config(), parent);
+    });
+    dialogs.Register("channel", [&core](QWidget* parent) -> QDialog* {
+        auto data = core->ChannelDialogLink().TakeChannelDialog();
+        return data ? new zolv::ChannelDialogWidget(core->ChannelDialogLink(), std::move(*data), parent) : nullptr;
     });
     dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
         auto* dialog =

@@ -34,7 +34,10 @@
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
 #include "shell/CommandLine.h"
+#include "ui/ChannelDialog.h"
+#include "ui/ChannelFolder.h"
 #include "ui/InputController.h"
+#include "ui/Links.h"
 #include "ui/Logging.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
@@ -134,6 +137,10 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    // What the channel folder dialog sends through.
+    ChannelFolderHost& FolderHost();
+    // What the channel dialog opens with and sends through.
+    ChannelDialogHost& ChannelDialogLink();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
@@ -161,6 +168,11 @@ public:
     void Activated(WindowId id) override;
     bool CloseRequested(WindowId id) override;
     int ListRowCount(WindowId id) const override;
+    bool ShowsChannelsList(WindowId id) const;
+    int FirstSelectedRow(WindowId id) const;
+    // An item of the channels list's popup, counted from its first.
+    void RunChannelsListCommand(int item);
+    void OpenChannelDialog(std::string_view channel, const std::vector<std::string>& bans);
     std::string ListRowText(WindowId id, int row) const override;
     void ListSelectionChanged(WindowId id, const std::vector<int>& rows) override;
     void ListActivated(WindowId id, int row) override;
@@ -223,6 +235,8 @@ private:
     Dispatcher dispatcher;
     CtcpRequests ctcp;
     NotifyWatch notify;
+    LinksWindow links;
+    std::optional<ChannelDialogData> channelDialog;  // waiting for the dialog to take it
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;
