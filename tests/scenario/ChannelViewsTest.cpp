@@ -1,5 +1,7 @@
 // ChannelViewsTest.cpp: the links window and the channels list through the
 // whole core: the replies that fill them, their rows and their popups.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Scenario.h"
@@ -75,6 +77,20 @@ TEST(ChannelsList, RowsReachTheListAndItsPopupJoinsAndFiles) {
     EXPECT_NE(s.SettingsText().find("ch0=#zeta"), std::string::npos);
     s.core->RunMenuCommand(kChannelsListPopupBase + 2);  // already in the folder
     EXPECT_EQ(s.sim.ui.Beeps(), beeps + 1);
+
+    // Save to file: the header, then the rows with blanks for tabs.
+    s.core->RunMenuCommand(kChannelsListPopupBase + 3);
+    const std::string path = s.sim.BaseDirectory() + "saved.txt";
+    ASSERT_TRUE(s.sim.dialogs.UserAnswers("Save channels list", "Save", {{"path", path}}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(text.starts_with("irc.test ")) << text;
+    EXPECT_TRUE(text.ends_with("\n#alpha 3 first\n#zeta 5 last\n")) << text;
+    // A file that cannot be written says so.
+    s.core->RunMenuCommand(kChannelsListPopupBase + 3);
+    ASSERT_TRUE(s.sim.dialogs.UserAnswers("Save channels list", "Save",
+                                          {{"path", s.sim.BaseDirectory() + "no/such/dir/x.txt"}}));
+    EXPECT_TRUE(s.Shown("Status Window", "*** Unable to write " + s.sim.BaseDirectory() + "no/such/dir/x.txt", 3));
 }
 
 TEST(ChannelFolder, NeedsARegisteredConnection) {

@@ -3,6 +3,7 @@
 #include "shell/Zolv.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -983,6 +984,38 @@ int Zolv::FirstSelectedRow(WindowId id) const {
     return !id || it == listSelections.end() || it->second.empty() ? -1 : it->second.front();
 }
 
+void Zolv::SaveChannelsListAs() {
+    Form form;
+    form.title = "Save channels list";
+    form.fields.push_back(FormField{.name = "path",
+                                    .label = "Save as",
+                                    .value = settings.baseDirectory + "newlist.txt",
+                                    .kind = FormField::Kind::SaveFile,
+                                    .browseCaption = "Zolv Save channels list to...",
+                                    .browseDirectory = settings.baseDirectory});
+    form.buttons = {"Save", "Cancel"};
+    const bool shown = static_cast<bool>(platform.dialogs.OpenForm(form, [this](const FormAnswer& answer) {
+        const std::string path = answer.Value("path");
+        if (answer.button != 0 || path.empty()) return;
+        const WindowRecord* list = windows.FindWindowByName(kChannelsListWindow);
+        std::FILE* file = list ? std::fopen(path.c_str(), "w") : nullptr;
+        if (!file) {
+            windows.PrintText(windows.StatusWindow(), "*** Unable to write " + path, LineColour::kError);
+            return;
+        }
+        const auto& saved = dispatcher.ChannelsListSaved();
+        bool ok = std::fprintf(file, "%s\n", saved.empty() ? "" : saved.front().c_str()) >= 0;
+        for (const ChannelsListRow& row : dispatcher.ChannelsListRows()) {
+            std::string line = row.text.substr(row.text.starts_with(' ') ? 1 : 0);
+            std::replace(line.begin(), line.end(), '\t', ' ');
+            ok = ok && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+        }
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok) windows.PrintText(windows.StatusWindow(), "*** Unable to write " + path, LineColour::kError);
+    }));
+    if (!shown) platform.ui.Beep();
+}
+
 void Zolv::RunChannelsListCommand(int item) {
     const WindowRecord* list = windows.FindWindowByName(kChannelsListWindow);
     const int row = list ? FirstSelectedRow(list->id) : -1;
@@ -990,6 +1023,10 @@ void Zolv::RunChannelsListCommand(int item) {
     // The channel is the row up to its first tab, without the leading blank.
     std::string_view channel = std::string_view(text).substr(0, text.find('\t'));
     while (!channel.empty() && channel.front() == ' ') channel.remove_prefix(1);
+    if (item == 3 && !dispatcher.ChannelsListActive() && list) {
+        SaveChannelsListAs();
+        return;
+    }
     if (dispatcher.ChannelsListActive() || channel.empty()) {
         platform.ui.Beep();
         return;
@@ -1011,7 +1048,7 @@ void Zolv::RunChannelsListCommand(int item) {
             if (auto saved = SaveListByName(config, settings, "Channels"); !saved) PrintProblems({saved.error()});
             return;
         default:
-            // Saving, the URL items and the parameters are not offered yet.
+            // The URL items and the parameters are not offered yet.
             platform.ui.Beep();
             return;
     }

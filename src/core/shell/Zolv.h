@@ -172,6 +172,8 @@ public:
     int FirstSelectedRow(WindowId id) const;
     // An item of the channels list's popup, counted from its first.
     void RunChannelsListCommand(int item);
+    // "Save to &file": the header, then each row with blanks for its tabs.
+    void SaveChannelsListAs();
     void OpenChannelDialog(std::string_view channel, const std::vector<std::string>& bans);
     std::string ListRowText(WindowId id, int row) const override;
     void ListSelectionChanged(WindowId id, const std::vector<int>& rows) override;
