@@ -93,12 +93,18 @@ TEST(ChannelsList, RowsReachTheListAndItsPopupJoinsAndFiles) {
     EXPECT_TRUE(s.Shown("Status Window", "*** Unable to write " + s.sim.BaseDirectory() + "no/such/dir/x.txt", 3));
 }
 
-TEST(ChannelFolder, NeedsARegisteredConnection) {
+TEST(ChannelFolder, NeedsARegisteredConnectionAndPopsUpOnConnect) {
     Scenario s;
     s.Start();
     const int beeps = s.sim.ui.Beeps();
     s.core->RunMenuCommand(kCmdChannelFolder);
     EXPECT_EQ(s.sim.ui.Beeps(), beeps + 1);
+    EXPECT_EQ(s.sim.dialogs.FindOpen("channelfolder"), nullptr);
+    s.core->RunMenuCommand(kCmdConnect);
+    s.Settle();
+    s.Recv(":irc.test 001 alice :Welcome");
+    s.Recv(":irc.test 376 alice :End of MOTD command");
+    EXPECT_NE(s.sim.dialogs.FindOpen("channelfolder"), nullptr);  // the option is on by default
 }
 
 TEST(ChannelDialog, OpensWithTheBanListOfTheChannelAsked) {

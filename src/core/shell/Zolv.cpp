@@ -621,7 +621,8 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     ConnectionHooks& steps = connection.Hooks();
     steps.firstMotdDone = [this] {
         notify.OnFirstMotd();
-        if (settings.options5[kOpt5FolderOnConnect] != 0) RunMenuCommand(kCmdChannelFolder);
+        // A front end without the folder dialog simply shows none: no beep on every connect.
+        if (settings.options5[kOpt5FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
     };
 }
 
