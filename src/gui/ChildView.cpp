@@ -227,6 +227,13 @@ void ChildView::SetWindowFont(std::string_view face, int pixelHeight, int weight
     if (text) text->update();
 }
 
+void ChildView::ShowListView(bool on) {
+    if (!list || !text) return;
+    list->setVisible(on);
+    text->setVisible(!on);
+    if (scrollBar) scrollBar->setVisible(!on);
+}
+
 void ChildView::LayOut() {
     const int scrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     geometry = LayOutChild(controls, width(), height(), InputHeight(), scrollWidth, nickListWidth);

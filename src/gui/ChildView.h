@@ -48,6 +48,8 @@ public:
     // The nick list of a channel, or the list box of a list window.
     QListView* List() const { return list; }
     ListModel* Model() const { return model; }
+    // The links window: its list box, or its text view with the scroll bar.
+    void ShowListView(bool on);
     const QtTextMetrics& Metrics() const { return metrics; }
 
     // The range and position the core wants; the bar shows them once per

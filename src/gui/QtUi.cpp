@@ -419,6 +419,10 @@ void QtUi::ListChanged(WindowId id, ListChange change) {
     if (const Child* child = Find(id); child && child->view->Model()) child->view->Model()->Apply(change);
 }
 
+void QtUi::ShowListView(WindowId id, bool list) {
+    if (const Child* child = Find(id)) child->view->ShowListView(list);
+}
+
 void QtUi::SetFrameTitle(std::string_view title) { frame->setWindowTitle(FromBytes(title)); }
 
 bool QtUi::FrameActive() const { return QApplication::activeWindow() != nullptr; }

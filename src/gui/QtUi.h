@@ -82,6 +82,7 @@ public:
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;
+    void ShowListView(WindowId id, bool list) override;
     void SetFrameTitle(std::string_view title) override;
     bool FrameActive() const override;
     void RaiseFrame() override;

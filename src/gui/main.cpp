@@ -12,6 +12,8 @@
 #include "QtUi.h"
 #include "dialogs/UserInfoDialog.h"
 #include "TimerDialog.h"
+#include "channels/ChannelEditDialog.h"
+#include "channels/ChannelFolderDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
@@ -129,6 +131,13 @@ int main(int argc, char** argv) {
         return new zolv::RemoteEditorDialog(
             zolv::RemoteEditor(core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings()),
             core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings(), core->Config(), parent);
+    });
+    dialogs.Register("channelfolder", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::ChannelFolderDialog(core->FolderHost(), core->GetSettings(), core->Config(), parent);
+    });
+    dialogs.Register("channel", [&core](QWidget* parent) -> QDialog* {
+        auto data = core->ChannelDialogLink().TakeChannelDialog();
+        return data ? new zolv::ChannelDialogWidget(core->ChannelDialogLink(), std::move(*data), parent) : nullptr;
     });
     dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
         auto* dialog =

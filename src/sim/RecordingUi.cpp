@@ -207,6 +207,10 @@ void RecordingUi::FocusInput(WindowId id) {
     focused = id;
 }
 
+void RecordingUi::ShowListView(WindowId id, bool list) {
+    if (SimWindow* window = Live(id, "ShowListView")) window->listViewShown = list;
+}
+
 void RecordingUi::ListChanged(WindowId id, ListChange change) {
     if (SimWindow* window = Live(id, "ListChanged")) window->listChanges.push_back(change);
 }

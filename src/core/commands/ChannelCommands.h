@@ -76,6 +76,9 @@ public:
 
     std::size_t PendingUnbans() const { return unbans.size(); }
     int ChannelInfoCountdown() const { return infoCountdown; }
+    // The channel window whose ban list /channel asked for; InfoDone once it arrived.
+    WindowId InfoWindow() const { return infoWindow; }
+    void InfoDone() { infoWindow = {}; }
 
 private:
     struct Unban {

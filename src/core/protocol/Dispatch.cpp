@@ -53,7 +53,10 @@ Dispatcher::Dispatcher(Platform& platform, Settings& settings, ProtocolWindows& 
     if (randomState == 0) randomState = 1;
 }
 
-Dispatcher::~Dispatcher() { CloseChannelsFile(); }
+Dispatcher::~Dispatcher() {
+    if (pendingTimer) platform.timers.Stop(pendingTimer);
+    CloseChannelsFile();
+}
 
 void Dispatcher::SetParts(ProtocolParts given) {
     parts.remote = given.remote ? given.remote : &nullRemote;
@@ -324,6 +327,7 @@ void Dispatcher::ResetForConnect() {
     userInfo = {};
     links.clear();
     banList.clear();
+    FlushChannelRows();  // what arrived before the connection ended stays
     CloseChannelsFile();
 }
 

@@ -218,6 +218,9 @@ private:
     void ChannelsListEnd();
     void CloseChannelsFile();
     void NotifyChannelsList(ListChange change);
+    // Shown entries reach the list in batches: sorted among themselves, then
+    // merged, so a listing of many thousands costs one pass per batch.
+    void FlushChannelRows();
     void PrintFromBeforeTrailing(std::size_t wordsBefore);
 
     Platform& platform;
@@ -260,6 +263,8 @@ private:
     std::vector<std::string> banList;
     WindowId channelsWindow;
     std::vector<ChannelsListRow> channelRows;
+    std::vector<ChannelsListRow> pendingRows;
+    TimerId pendingTimer;
     std::vector<std::string> channelSaved;
     std::string matchText;
     std::string hideText;

@@ -2,6 +2,8 @@
 #include "protocol/Dispatcher.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <string>
 
 #include "net/DnsLookup.h"
@@ -38,6 +40,10 @@ std::vector<std::string> SplitWords(std::string_view text) {
     }
     return words;
 }
+
+// Shown channels wait for at most this many others, or this long.
+constexpr std::size_t kChannelRowBatch = 2000;
+constexpr std::chrono::milliseconds kChannelRowDelay{100};
 
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -574,6 +580,9 @@ void Dispatcher::ChannelsListStart() {
     }
     channelsWindow = window;
     channelRows.clear();
+    pendingRows.clear();
+    if (pendingTimer) platform.timers.Stop(pendingTimer);
+    pendingTimer = {};
     channelSaved.clear();
     NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
     windows.SetTitle(window, "0/0 Channels");
@@ -624,18 +633,17 @@ void Dispatcher::ChannelsListEntry() {
     if (Option(5, 10) && !IsAlnum(channel[1])) show = write = false;
     ++channelsTotal;
     if (show) {
-        std::size_t at = channelRows.size();
-        if (!Option(5, 18)) {
-            auto pos = std::upper_bound(
-                channelRows.begin(), channelRows.end(), row,
-                [](const std::string& a, const ChannelsListRow& b) { return CompareNoCase(a, b.text) < 0; });
-            at = static_cast<std::size_t>(pos - channelRows.begin());
-            channelRows.insert(pos, ChannelsListRow{row});
-        } else {
-            channelRows.push_back({row});
-        }
+        pendingRows.push_back({row});
         ++channelsShown;
-        NotifyChannelsList({ListChange::Kind::Inserted, static_cast<int>(at), 1});
+        if (pendingRows.size() >= kChannelRowBatch) {
+            FlushChannelRows();
+        } else if (!pendingTimer) {
+            // A server that pauses mid-listing still gets its rows shown.
+            pendingTimer = platform.timers.Start(kChannelRowDelay, Repeat::Once, [this] {
+                pendingTimer = {};
+                FlushChannelRows();
+            });
+        }
     }
     if (write && channelsFile) {
         if (topic.empty())
@@ -648,7 +656,34 @@ void Dispatcher::ChannelsListEntry() {
                          std::to_string(channelsShown) + "/" + std::to_string(channelsTotal) + " Channels");
 }
 
+void Dispatcher::FlushChannelRows() {
+    if (pendingTimer) platform.timers.Stop(pendingTimer);
+    pendingTimer = {};
+    if (pendingRows.empty()) return;
+    const auto less = [](const ChannelsListRow& a, const ChannelsListRow& b) {
+        return CompareNoCase(a.text, b.text) < 0;
+    };
+    const std::size_t before = channelRows.size();
+    const bool sorted = !Option(5, 18);
+    if (sorted) std::stable_sort(pendingRows.begin(), pendingRows.end(), less);
+    // Appended at the end unless some new row sorts before an old one.
+    const bool append = !sorted || before == 0 || !less(pendingRows.front(), channelRows.back());
+    channelRows.insert(channelRows.end(), std::make_move_iterator(pendingRows.begin()),
+                       std::make_move_iterator(pendingRows.end()));
+    const int count = static_cast<int>(pendingRows.size());
+    pendingRows.clear();
+    if (append) {
+        NotifyChannelsList({ListChange::Kind::Inserted, static_cast<int>(before), count});
+        return;
+    }
+    // Equal rows keep their order of arrival, older ones first.
+    std::inplace_merge(channelRows.begin(), channelRows.begin() + static_cast<std::ptrdiff_t>(before),
+                       channelRows.end(), less);
+    NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
+}
+
 void Dispatcher::ChannelsListEnd() {
+    FlushChannelRows();
     CloseChannelsFile();
     if (channelsWindow && windows.KindOf(channelsWindow) == WindowKind::ChannelsList) {
         std::string caption = std::to_string(channelsShown) + "/" + std::to_string(channelsTotal) + " Channels";

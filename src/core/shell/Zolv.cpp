@@ -3,6 +3,7 @@
 #include "shell/Zolv.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
 #include "ui/WindowMenu.h"
+#include "ui/Colours.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -107,7 +109,10 @@ class Zolv::Adapters final : public ProtocolWindows,
                              public InputHost,
                              public ChannelHost,
                              public UtilityHost,
-                             public TransferSessions {
+                             public TransferSessions,
+                             public ChannelFolderHost,
+                             public LinksHost,
+                             public ChannelDialogHost {
 public:
     explicit Adapters(Zolv& core) : core(core) {}
 
@@ -260,7 +265,10 @@ public:
     // WindowCloseHooks (ServerConnected is shared with ScriptHost).
     void SendServerLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
     void StopFinger() override { core.fingerClient.StopFinger({}); }
-    void EndSession(const WindowRecord& window) override { core.dcc.WindowClosed(window.id); }
+    void EndSession(const WindowRecord& window) override {
+        core.dcc.WindowClosed(window.id);
+        core.links.WindowClosed(window.id);
+    }
     void SaveUrlList() override { core.SaveUrlList(); }
 
     // OutputHooks.
@@ -293,6 +301,32 @@ public:
     }
     void RaiseWindow(WindowId window) override { BringToTop(window); }
     DccChatLink* Chats() override { return &core.dcc; }
+
+    // ChannelFolderHost (Beep is shared).
+    bool FolderCanSend() const override { return core.connection.HasSocket() && core.connection.Registered(); }
+    void SendFolderLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+
+    // ChannelDialogHost (Beep is shared).
+    std::optional<ChannelDialogData> TakeChannelDialog() override { return std::exchange(core.channelDialog, {}); }
+    void SendChannelLine(std::string_view line) override { core.connection.SendServerLine(line, Counted::No); }
+
+    // LinksHost (Beep is shared).
+    void RunInStatus(std::string_view line) override {
+        core.interpreter.RunCommandLine(core.windows.StatusWindow(), line, RunMode::Script, {});
+    }
+    void CopyText(std::string_view text) override { core.platform.clipboard.SetText(text); }
+    void SaveOptions() override {
+        if (auto saved = zolv::SaveOptions(core.config, core.settings); !saved) core.PrintProblems({saved.error()});
+    }
+    bool ListWindowAction(WindowId window, WindowRole role, ListAction action, int row) override {
+        if (role == WindowRole::Links && window == core.links.Window() && action == ListAction::Activate)
+            return core.links.ConnectToLink(row);
+        return false;
+    }
+    std::vector<PopupItem> ListWindowPopup(WindowId window, WindowRole role) override {
+        if (role == WindowRole::Links && window == core.links.Window()) return core.links.Popup();
+        return {};
+    }
 
     // TransferSessions.
     bool TransfersInProgress() const override { return core.dcc.TransfersInProgress(); }
@@ -453,6 +487,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
                        windows.PrintLine(windows.StatusWindow(), line, 3, wide);
                    }),
       userInfo(platform.clock, settings),
+      links(windows, platform.ui, settings, *adapters),
       interpreter(*adapters),
       remote(interpreter, settings),
       people(settings),
@@ -506,6 +541,14 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     protocolHooks.enableListButton = [this] { ScheduleToolbarRefresh(); };
+    protocolHooks.showLinks = [this](const std::vector<std::string>& collected) { links.Show(collected); };
+    protocolHooks.banListWanted = [this](std::string_view channel) {
+        const WindowRecord* record = windows.FindWindowRecord(channelCommands.InfoWindow());
+        return record && EqualsNoCase(record->name, channel);
+    };
+    protocolHooks.openChannelCentral = [this](std::string_view channel, const std::vector<std::string>& bans) {
+        OpenChannelDialog(channel, bans);
+    };
     dispatcher.SetHooks(std::move(protocolHooks));
     WireRemote(protocolParts);
     WireServices();
@@ -691,6 +734,8 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     steps.firstMotdDone = [this] {
         ScheduleToolbarRefresh();
         notify.OnFirstMotd();
+        // A front end without the folder dialog simply shows none: no beep on every connect.
+        if (settings.options5[kOpt5FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
     };
 }
 
@@ -1180,9 +1225,116 @@ void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
 
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
+ChannelFolderHost& Zolv::FolderHost() { return *adapters; }
+
+ChannelDialogHost& Zolv::ChannelDialogLink() { return *adapters; }
+
+void Zolv::OpenChannelDialog(std::string_view channel, const std::vector<std::string>& bans) {
+    channelCommands.InfoDone();
+    const WindowRecord* record = windows.FindWindowByName(channel);
+    const ChannelState* state = record ? Channel(record->id) : nullptr;
+    if (!state) {
+        windows.PrintText(windows.StatusWindow(), kTextNoChannelRecord, LineColour::kError);
+        return;
+    }
+    ChannelDialogData data;
+    data.channel = record->name;
+    data.topic = state->topic;
+    data.modes = ParseChannelModeBoxes(state->modes, state->key);
+    data.op = state->nicks.Query(connection.Nick()) == NickRank::Operator;
+    data.bans = bans;
+    channelDialog = std::move(data);
+    if (!platform.dialogs.Open("channel", [](bool) {})) {
+        channelDialog.reset();
+        platform.ui.Beep();
+    }
+}
+
+int Zolv::FirstSelectedRow(WindowId id) const {
+    const auto it = listSelections.find(id);
+    return !id || it == listSelections.end() || it->second.empty() ? -1 : it->second.front();
+}
+
+void Zolv::SaveChannelsListAs() {
+    Form form;
+    form.title = "Save channels list";
+    form.fields.push_back(FormField{.name = "path",
+                                    .label = "Save as",
+                                    .value = settings.baseDirectory + "newlist.txt",
+                                    .kind = FormField::Kind::SaveFile,
+                                    .browseCaption = "Zolv Save channels list to...",
+                                    .browseDirectory = settings.baseDirectory});
+    form.buttons = {"Save", "Cancel"};
+    const bool shown = static_cast<bool>(platform.dialogs.OpenForm(form, [this](const FormAnswer& answer) {
+        const std::string path = answer.Value("path");
+        if (answer.button != 0 || path.empty()) return;
+        const WindowRecord* list = windows.FindWindowByName(kChannelsListWindow);
+        std::FILE* file = list ? std::fopen(path.c_str(), "w") : nullptr;
+        if (!file) {
+            windows.PrintText(windows.StatusWindow(), "*** Unable to write " + path, LineColour::kError);
+            return;
+        }
+        const auto& saved = dispatcher.ChannelsListSaved();
+        bool ok = std::fprintf(file, "%s\n", saved.empty() ? "" : saved.front().c_str()) >= 0;
+        for (const ChannelsListRow& row : dispatcher.ChannelsListRows()) {
+            std::string line = row.text.substr(row.text.starts_with(' ') ? 1 : 0);
+            std::replace(line.begin(), line.end(), '\t', ' ');
+            ok = ok && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+        }
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok) windows.PrintText(windows.StatusWindow(), "*** Unable to write " + path, LineColour::kError);
+    }));
+    if (!shown) platform.ui.Beep();
+}
+
+void Zolv::RunChannelsListCommand(int item) {
+    const WindowRecord* list = windows.FindWindowByName(kChannelsListWindow);
+    const int row = list ? FirstSelectedRow(list->id) : -1;
+    const std::string text = row >= 0 ? ListRowText(list->id, row) : std::string{};
+    // The channel is the row up to its first tab, without the leading blank.
+    std::string_view channel = std::string_view(text).substr(0, text.find('\t'));
+    while (!channel.empty() && channel.front() == ' ') channel.remove_prefix(1);
+    if (item == 3 && !dispatcher.ChannelsListActive() && list) {
+        SaveChannelsListAs();
+        return;
+    }
+    if (dispatcher.ChannelsListActive() || channel.empty()) {
+        platform.ui.Beep();
+        return;
+    }
+    const WindowId active = windows.ActiveWindow() ? windows.ActiveWindow() : windows.StatusWindow();
+    switch (item) {
+        case 0:
+            interpreter.RunCommandLine(active, "/join " + std::string(channel), RunMode::Script, {});
+            return;
+        case 1:
+            interpreter.RunCommandLine(active, "/names " + std::string(channel), RunMode::Script, {});
+            return;
+        case 2:
+            if (settings.channels.Contains(channel)) {
+                platform.ui.Beep();
+                return;
+            }
+            settings.channels.Append(std::string(channel));
+            if (auto saved = SaveListByName(config, settings, "Channels"); !saved) PrintProblems({saved.error()});
+            return;
+        default:
+            // The URL items and the parameters are not offered yet.
+            platform.ui.Beep();
+            return;
+    }
+}
+
+bool Zolv::ShowsChannelsList(WindowId id) const {
+    const WindowRecord* record = id ? windows.FindWindowRecord(id) : nullptr;
+    return record && record->kind == WindowKind::ChannelsList;
+}
+
 int Zolv::ListRowCount(WindowId id) const {
     if (id && id == notify.Window()) return notify.RowCount();
     if (id && id == urls.Window()) return urls.RowCount();
+    if (ShowsChannelsList(id)) return int(dispatcher.ChannelsListRows().size());
+    if (id && id == links.Window()) return links.RowCount();
     const auto it = channels.find(id);
     return it == channels.end() ? 0 : int(it->second->nicks.Size());
 }
@@ -1190,6 +1342,11 @@ int Zolv::ListRowCount(WindowId id) const {
 std::string Zolv::ListRowText(WindowId id, int row) const {
     if (id && id == notify.Window()) return notify.RowText(row);
     if (id && id == urls.Window()) return urls.RowText(row);
+    if (id && id == links.Window()) return links.RowText(row);
+    if (ShowsChannelsList(id)) {
+        const auto& rows = dispatcher.ChannelsListRows();
+        return row >= 0 && std::size_t(row) < rows.size() ? rows[std::size_t(row)].text : std::string{};
+    }
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
@@ -1209,6 +1366,14 @@ void Zolv::RunMenuCommand(int command) {
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
     };
+    if (command >= kLinksPopupBase && command < kLinksPopupBase + 3) {
+        links.RunPopupCommand(command, FirstSelectedRow(links.Window()));
+        return;
+    }
+    if (command >= kChannelsListPopupBase && command < kChannelsListPopupBase + 7) {
+        RunChannelsListCommand(command - kChannelsListPopupBase);
+        return;
+    }
     switch (command) {
         case kCmdConnect:
             if (connection.HasSocket() || connection.Connecting() || connection.Connected()) {
@@ -1258,6 +1423,13 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdTimer:
             timerDialog.Open();
             dialog("timer");
+            return;
+        case kCmdChannelFolder:
+            if (adapters->FolderCanSend()) {
+                dialog("channelfolder");
+            } else {
+                platform.ui.Beep();
+            }
             return;
         case kCmdHelpContents:
             platform.help.ShowContents();

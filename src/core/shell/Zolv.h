@@ -43,7 +43,10 @@
 #include "services/IdentServer.h"
 #include "services/Sounds.h"
 #include "shell/CommandLine.h"
+#include "ui/ChannelDialog.h"
+#include "ui/ChannelFolder.h"
 #include "ui/InputController.h"
+#include "ui/Links.h"
 #include "ui/Logging.h"
 #include "ui/UrlList.h"
 #include "ui/Toolbar.h"
@@ -160,6 +163,10 @@ public:
     // The Timer dialog's model, and its OK.
     TimerDialogModel& TimerDialog() { return timerDialog; }
     void TimerDialogAccepted();
+    // What the channel folder dialog sends through.
+    ChannelFolderHost& FolderHost();
+    // What the channel dialog opens with and sends through.
+    ChannelDialogHost& ChannelDialogLink();
 
     // The one-second tick (timer 120).
     void OnSecondTick();
@@ -189,6 +196,13 @@ public:
     void Activated(WindowId id) override;
     bool CloseRequested(WindowId id) override;
     int ListRowCount(WindowId id) const override;
+    bool ShowsChannelsList(WindowId id) const;
+    int FirstSelectedRow(WindowId id) const;
+    // An item of the channels list's popup, counted from its first.
+    void RunChannelsListCommand(int item);
+    // "Save to &file": the header, then each row with blanks for its tabs.
+    void SaveChannelsListAs();
+    void OpenChannelDialog(std::string_view channel, const std::vector<std::string>& bans);
     std::string ListRowText(WindowId id, int row) const override;
     void ListSelectionChanged(WindowId id, const std::vector<int>& rows) override;
     void ListActivated(WindowId id, int row) override;
@@ -265,6 +279,8 @@ private:
     FingerClient fingerClient;
     FingerServer fingerServer;
     UserInfoModel userInfo;
+    LinksWindow links;
+    std::optional<ChannelDialogData> channelDialog;  // waiting for the dialog to take it
     CommandInterpreter interpreter;
     Remote remote;
     PendingLookups lookups;

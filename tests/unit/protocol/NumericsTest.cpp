@@ -1,10 +1,13 @@
 // NumericsTest.cpp: numeric replies: texts, blocks, state changes.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ProtocolFixture.h"
 #include "protocol/Formats.h"
+#include "zolv/util/Ascii.h"
 
 namespace zolv::test {
 namespace {
@@ -208,6 +211,53 @@ TEST_F(ProtocolTest, ChannelsListFiltersSortsAndWritesFile) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
     std::fclose(file);
     EXPECT_EQ(std::string(buffer, n), "irc.test Thu Jan  1 12:00:00 2026\n#zeta 5 last\n#Alpha 3\n#few 1 too few\n");
+}
+
+// A long listing reaches the list box in a few sorted batches, not one
+// change per entry, and the rows end up exactly as one sorted insertion
+// each would have placed them.
+TEST_F(ProtocolTest, ChannelsListFillsInSortedBatches) {
+    D().SetChannelsListFilter("", "");
+    Recv(":s 321 me Channel :Users Name");
+    std::vector<std::string> expected;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const std::string name = "#c" + std::to_string((state >> 8) % 3000) + (i % 2 ? "x" : "X");
+        Recv(":s 322 me " + name + " 4 :t" + std::to_string(i));
+        expected.push_back(" " + name + "\t4\tt" + std::to_string(i));
+    }
+    // The fixture's windows are not the Ui's: each change is a logged stray call.
+    const auto changes = [&] {
+        return std::count_if(sim.ui.Log().begin(), sim.ui.Log().end(),
+                             [](const std::string& line) { return line.starts_with("ListChanged"); });
+    };
+    const auto during = changes();
+    Recv(":s 323 me :End of /LIST");
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+    std::vector<std::string> rows;
+    for (const ChannelsListRow& row : D().ChannelsListRows()) rows.push_back(row.text);
+    EXPECT_EQ(rows, expected);
+    EXPECT_LE(during, 5);
+    EXPECT_GT(changes(), during);
+}
+
+// Rows received before a pause in the listing show without waiting for the rest.
+TEST_F(ProtocolTest, ChannelsListShowsRowsWhenTheServerPauses) {
+    settings.options5[18] = 1;  // unsorted
+    D().SetChannelsListFilter("", "");
+    Recv(":s 321 me Channel :Users Name");
+    Recv(":s 322 me #b 4 :");
+    Recv(":s 322 me #a 4 :");
+    EXPECT_TRUE(D().ChannelsListRows().empty());
+    sim.AdvanceMs(150);
+    ASSERT_EQ(D().ChannelsListRows().size(), 2u);
+    EXPECT_EQ(D().ChannelsListRows()[0].text, " #b\t4");
+    Recv(":s 322 me #c 4 :");
+    Recv(":s 323 me :End of /LIST");
+    EXPECT_EQ(D().ChannelsListRows().size(), 3u);
+    EXPECT_TRUE(D().ChannelsListActive() == false);
 }
 
 TEST_F(ProtocolTest, LinksEndWithoutEntriesShowsNoOldList) {

@@ -186,6 +186,12 @@ public:
 
     // List boxes (nick list, channels list, URL list, ...).
     virtual void ListChanged(WindowId id, ListChange change) = 0;
+    // A window with both a list box and a text view (the links window)
+    // shows the one asked for.
+    virtual void ShowListView(WindowId id, bool list) {
+        (void)id;
+        (void)list;
+    }
 
     // The frame.
     // Shows the frame at start-up from its stored placement; without a

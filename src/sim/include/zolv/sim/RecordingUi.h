@@ -54,6 +54,7 @@ struct SimWindow {
     int iconInvalidations = 0;
     std::vector<PrintedLine> printed;
     std::vector<ListChange> listChanges;
+    std::optional<bool> listViewShown;  // ShowListView's last word
 };
 
 class RecordingUi final : public Ui {
@@ -82,6 +83,7 @@ public:
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;
+    void ShowListView(WindowId id, bool list) override;
     void SetFrameTitle(std::string_view title) override;
     void ShowFrame(const Placement& stored) override;
     Placement FramePlacement() const override { return framePlacement; }
