@@ -321,10 +321,12 @@ public:
     bool ListWindowAction(WindowId window, WindowRole role, ListAction action, int row) override {
         if (role == WindowRole::Links && window == core.links.Window() && action == ListAction::Activate)
             return core.links.ConnectToLink(row);
+        if (role == WindowRole::UrlList) return core.urls.Action(action, row, ListSelection(window));
         return false;
     }
     std::vector<PopupItem> ListWindowPopup(WindowId window, WindowRole role) override {
         if (role == WindowRole::Links && window == core.links.Window()) return core.links.Popup();
+        if (role == WindowRole::UrlList) return core.urls.Popup(ListSelection(window));
         return {};
     }
 
@@ -406,13 +408,6 @@ public:
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
     void ShowUrlList() override { core.urls.ShowUrlList(); }
     void DropMarkedUrls() override { core.urls.DropMarked(); }
-    bool ListWindowAction(WindowId window, WindowRole role, ListAction action, int row) override {
-        return role == WindowRole::UrlList && core.urls.Action(action, row, ListSelection(window));
-    }
-    std::vector<PopupItem> ListWindowPopup(WindowId window, WindowRole role) override {
-        if (role != WindowRole::UrlList) return {};
-        return core.urls.Popup(ListSelection(window));
-    }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
     std::optional<std::string> DdeRequest(std::string_view service, std::string_view topic,
                                           std::string_view item) override {
