@@ -7,7 +7,7 @@ namespace zolv {
 
 namespace {
 
-struct SlotSpec {
+struct SlotDefinition {
     int command;  // 0: separator
     std::uint8_t start;
     std::string_view tooltip;
@@ -17,7 +17,7 @@ constexpr std::uint8_t kOn = ToolbarButton::Enabled;
 constexpr std::uint8_t kOff = 0;
 constexpr std::uint8_t kHidden = ToolbarButton::Hidden;
 
-constexpr SlotSpec kSlotSpecs[Toolbar::kSlots] = {
+constexpr SlotDefinition kSlotDefinitions[Toolbar::kSlots] = {
     {1125, kOn, "Connect to IRC server"},
     {1126, kOff, "Disconnect from IRC server"},
     {0, kOff, {}},
@@ -105,13 +105,13 @@ std::uint8_t WithFlag(std::uint8_t state, std::uint8_t flag, bool on) {
 
 Toolbar::Toolbar() {
     for (int slot = 0; slot < kSlots; ++slot) {
-        const SlotSpec& spec = kSlotSpecs[slot];
+        const SlotDefinition& definition = kSlotDefinitions[slot];
         ToolbarButton& button = buttons[std::size_t(slot)];
         button.image = slot;
-        button.command = spec.command;
-        button.state = spec.start;
-        button.style = spec.command == 0 ? std::uint8_t(ToolbarButton::Separator) : std::uint8_t(0);
-        button.tooltip = std::string(spec.tooltip);
+        button.command = definition.command;
+        button.state = definition.start;
+        button.style = definition.command == 0 ? std::uint8_t(ToolbarButton::Separator) : std::uint8_t(0);
+        button.tooltip = std::string(definition.tooltip);
     }
 }
 
@@ -166,8 +166,8 @@ std::vector<int> Toolbar::Apply(const ToolbarIndicators& indicators) {
 
 std::string_view Toolbar::TooltipText(int slot, bool fingerRunning) {
     if (slot == kFingerSlot && fingerRunning) return kTextCancelFinger;
-    if (slot < 0 || slot >= kSlots || kSlotSpecs[slot].tooltip.empty()) return kTextWhereAmI;
-    return kSlotSpecs[slot].tooltip;
+    if (slot < 0 || slot >= kSlots || kSlotDefinitions[slot].tooltip.empty()) return kTextWhereAmI;
+    return kSlotDefinitions[slot].tooltip;
 }
 
 std::string Toolbar::NextJoke(std::string_view nick) {
