@@ -4,6 +4,7 @@ Every piece stops by itself: servers and programs are ended when a test's
 context closes, and every wait is bounded.
 """
 
+import atexit
 import os
 import queue
 import re
@@ -352,7 +353,12 @@ class Headless(LineReader):
         """`files` maps names in the base directory to their text, written before the start;
         `env` adds to the environment; `preexec` runs in the child before the program."""
         super().__init__()
-        self.home = home or tempfile.mkdtemp(prefix="zolv-home-")
+        if home is None:
+            # The test may read the files after the program ended; the home
+            # goes when the test run does (transfer tests leave big files).
+            home = tempfile.mkdtemp(prefix="zolv-home-")
+            atexit.register(shutil.rmtree, home, True)
+        self.home = home
         self.ini = os.path.join(self.home, "zolv.ini")
         self.base = os.path.join(self.home, "config", "zolv")
         os.makedirs(self.base, exist_ok=True)
