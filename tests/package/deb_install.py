@@ -147,14 +147,23 @@ def check_programs(version, outputs):
         say(f"{program} --version in the fresh root: {text.strip()}")
 
 
-def install_as_root(build, deb, version, cache):
+def remove_root(root):
+    proc = root / "proc"
+    if os.path.ismount(proc):
+        subprocess.run(["umount", "--lazy", proc], check=False)
+    if os.path.ismount(proc):
+        fail(f"{proc} is still mounted; the root is left as it is")
+    shutil.rmtree(root, ignore_errors=True)
+
+
+def install_as_root(deb, version, cache):
     tarball = make_base(cache)
     archives = cache / "archives"
     archives.mkdir(exist_ok=True)
     root = cache / "root"
-    shutil.rmtree(root, ignore_errors=True)
-    root.mkdir()
     proc = root / "proc"
+    remove_root(root)  # left by a run that was killed
+    root.mkdir()
     try:
         run(["tar", "-xf", tarball, "-C", root])
         inside = root / "var/cache/apt/archives"
@@ -188,9 +197,7 @@ def install_as_root(build, deb, version, cache):
             if not (archives / downloaded.name).exists():
                 shutil.copy(downloaded, archives / downloaded.name)
     finally:
-        if proc.is_dir() and os.path.ismount(proc):
-            subprocess.run(["umount", proc], check=False)
-        shutil.rmtree(root, ignore_errors=True)
+        remove_root(root)
 
 
 def install_unprivileged(deb, version, cache):
@@ -237,7 +244,7 @@ def main():
     cache.mkdir(exist_ok=True)
     try:
         if rooted:
-            install_as_root(build, deb, version, cache)
+            install_as_root(deb, version, cache)
         else:
             install_unprivileged(deb, version, cache)
     except subprocess.CalledProcessError as error:
