@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextCursor>
 #include <QUrl>
 #include <algorithm>
 
@@ -139,13 +140,27 @@ QString ChildView::InputString() const {
     return input ? input->text() : QString();
 }
 
-void ChildView::SetInputString(const QString& text) {
+void ChildView::SetInputString(const QString& text, qsizetype caret) {
     if (multiInput) {
         multiInput->SetText(text);
+        if (caret >= 0 && caret < multiInput->Text().size()) {
+            QTextCursor cursor = multiInput->textCursor();
+            cursor.setPosition(int(caret));
+            multiInput->setTextCursor(cursor);
+        }
     } else if (input) {
         input->setText(text);
-        input->end(false);
+        if (caret >= 0 && caret < input->text().size()) {
+            input->setCursorPosition(int(caret));
+        } else {
+            input->end(false);
+        }
     }
+}
+
+qsizetype ChildView::InputCaret() const {
+    if (multiInput) return multiInput->textCursor().position();
+    return input ? input->cursorPosition() : 0;
 }
 
 void ChildView::SetInputEnabled(bool enabled) {
@@ -184,7 +199,10 @@ void ChildView::SetMultiLineInput(bool on) {
 }
 
 void ChildView::WatchInput() {
+    // Shift+Tab steps a completion or sender cycle back; with none under
+    // way it moves the focus to the window's list, if it has one.
     auto toList = [this] {
+        if (link.KeyDown(id, Control::InputLine, KeyEvent{.key = Key::Tab, .shift = true})) return;
         if (list && list->isVisible()) list->setFocus();
     };
     if (input) {

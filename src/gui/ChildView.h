@@ -40,8 +40,11 @@ public:
     // Whichever input box the window has, or null.
     QWidget* InputWidget() const;
     QString InputString() const;
-    // Sets the text as the core does (the core is not told); caret at the end.
-    void SetInputString(const QString& text);
+    // Sets the text as the core does (the core is not told); caret at the
+    // end, or at `caret` (an index into the text).
+    void SetInputString(const QString& text, qsizetype caret = -1);
+    // The caret's index into InputString().
+    qsizetype InputCaret() const;
     void SetInputEnabled(bool enabled);
     // Switches between the one-line and the two-line box, keeping the text.
     void SetMultiLineInput(bool on);

@@ -19,7 +19,7 @@ public:
     InputLine(WindowId id, CoreLink& link, QWidget* parent);
     // Inserts `text` at the caret as a paste does.
     void InsertText(const QString& text);
-    // Shift+Tab moves the focus to the window's list, if it has one.
+    // Shift+Tab, which the window hands to the core first.
     std::function<void()> onBacktab;
 
     // What both input boxes do before their edit control sees an event:

@@ -22,7 +22,7 @@ public:
     QString Text() const { return toPlainText(); }
     // Replaces the text without telling the core (it set it); caret at the end.
     void SetText(const QString& text);
-    // Shift+Tab moves the focus to the window's list, if it has one.
+    // Shift+Tab, which the window hands to the core first.
     std::function<void()> onBacktab;
 
 protected:

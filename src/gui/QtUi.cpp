@@ -403,6 +403,19 @@ std::string QtUi::InputText(WindowId id) const {
     return child ? ToBytes(child->view->InputString()) : std::string();
 }
 
+std::size_t QtUi::InputCaret(WindowId id) const {
+    const Child* child = Find(id);
+    if (!child) return 0;
+    return ToBytes(child->view->InputString().left(child->view->InputCaret())).size();
+}
+
+void QtUi::SetInputLine(WindowId id, std::string_view text, std::size_t caret) {
+    const Child* child = Find(id);
+    if (!child) return;
+    const std::string_view before = text.substr(0, std::min(caret, text.size()));
+    child->view->SetInputString(FromBytes(text), FromBytes(before).size());
+}
+
 void QtUi::SetInputEnabled(WindowId id, bool enabled) {
     if (const Child* child = Find(id)) child->view->SetInputEnabled(enabled);
 }

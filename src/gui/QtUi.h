@@ -79,6 +79,8 @@ public:
     Size DesktopSize() const override;
     void SetInputText(WindowId id, std::string_view text) override;
     std::string InputText(WindowId id) const override;
+    std::size_t InputCaret(WindowId id) const override;
+    void SetInputLine(WindowId id, std::string_view text, std::size_t caret) override;
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;

@@ -10,10 +10,10 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
-#include "dialogs/UserInfoDialog.h"
 #include "TimerDialog.h"
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
@@ -26,8 +26,16 @@
 #include "zolv/qt/SignalWatcher.h"
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so they work without a display.
+    if (const auto info = zolv::InfoRequested(std::vector<std::string>(argv + 1, argv + argc),
+                                              {.name = "zolv", .version = ZOLV_VERSION})) {
+        std::fputs(info->c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("zolv");
+    // The desktop entry's name, so the desktop finds its icon for the windows.
+    QGuiApplication::setDesktopFileName("org.zolv.Zolv");
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::vector<std::string> arguments;

@@ -19,6 +19,11 @@
 #include "zolv/qt/SignalWatcher.h"
 
 int main(int argc, char** argv) {
+    if (const auto info = zolv::InfoRequested(std::vector<std::string>(argv + 1, argv + argc),
+                                              {.name = "zolv-headless", .version = ZOLV_VERSION, .headless = true})) {
+        std::fputs(info->c_str(), stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zolv");
 

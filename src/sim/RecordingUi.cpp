@@ -1,6 +1,8 @@
 // RecordingUi.cpp: the recording front end.
 #include "zolv/sim/RecordingUi.h"
 
+#include <algorithm>
+
 #include "zolv/util/Ascii.h"
 
 namespace zolv::sim {
@@ -181,16 +183,34 @@ void RecordingUi::SetInputText(WindowId id, std::string_view text) {
     SimWindow* window = Live(id, "SetInputText");
     if (!window) return;
     window->inputText = text;
+    window->inputCaret = text.size();
     log.push_back("SetInputText " + window->name + ": " + std::string(text));
 }
 
-void RecordingUi::TypeInto(WindowId id, std::string_view text) {
-    if (SimWindow* window = Live(id, "TypeInto")) window->inputText = text;
+void RecordingUi::SetInputLine(WindowId id, std::string_view text, std::size_t caret) {
+    SimWindow* window = Live(id, "SetInputLine");
+    if (!window) return;
+    window->inputText = text;
+    window->inputCaret = std::min(caret, text.size());
+    log.push_back("SetInputLine " + window->name + ": " + std::string(text.substr(0, window->inputCaret)) + "|" +
+                  std::string(text.substr(window->inputCaret)));
+}
+
+void RecordingUi::TypeInto(WindowId id, std::string_view text, std::size_t caret) {
+    SimWindow* window = Live(id, "TypeInto");
+    if (!window) return;
+    window->inputText = text;
+    window->inputCaret = std::min(caret, text.size());
 }
 
 std::string RecordingUi::InputText(WindowId id) const {
     const SimWindow* window = LiveConst(id);
     return window ? window->inputText : std::string();
+}
+
+std::size_t RecordingUi::InputCaret(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    return window ? window->inputCaret : 0;
 }
 
 void RecordingUi::SetInputEnabled(WindowId id, bool enabled) {

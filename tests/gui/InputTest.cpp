@@ -97,6 +97,10 @@ public:
         return kRunCompleted;
     }
     void SetInputText(WindowId window, std::string_view text) override { ui.SetInputText(window, text); }
+    InputLineState InputLine(WindowId window) const override { return {ui.InputText(window), ui.InputCaret(window)}; }
+    void SetInputLine(WindowId window, const InputLineState& line) override {
+        ui.SetInputLine(window, line.text, line.caret);
+    }
     void FocusInput(WindowId window) override { ui.FocusInput(window); }
     void Beep() override { ++beeps; }
     std::int64_t Now() const override { return 0; }
@@ -222,6 +226,32 @@ private slots:
         QVERIFY(View().List()->hasFocus());
         QTest::keyClick(View().List(), Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(Line().hasFocus());
+    }
+
+    void tabCompletesANickOfTheChannel() {
+        h->rows = {"@amy", "+[al]\\x", "alice", "bob"};
+        h->senders = {"zed"};
+        QTest::keyClicks(&Line(), "[a");
+        QTest::keyClick(&Line(), Qt::Key_Tab);
+        QCOMPARE(Line().text(), QString("[al]\\x, "));
+        QVERIFY(Line().hasFocus());
+        QTest::keyClicks(&Line(), "hi a");
+        QTest::keyClick(&Line(), Qt::Key_Tab);
+        QCOMPARE(Line().text(), QString("[al]\\x, hi amy "));
+        QTest::keyClick(&Line(), Qt::Key_Tab);
+        QCOMPARE(Line().text(), QString("[al]\\x, hi alice "));
+        QTest::keyClick(&Line(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Line().text(), QString("[al]\\x, hi amy "));
+        QVERIFY(Line().hasFocus());  // Shift+Tab stepped back instead of leaving
+        // In the middle of the line: the caret stays behind the completed nick.
+        Line().setText("see b later");
+        Line().setCursorPosition(5);
+        QTest::keyClick(&Line(), Qt::Key_Tab);
+        QCOMPARE(Line().text(), QString("see bob later"));
+        QCOMPARE(Line().cursorPosition(), 8);
+        QTest::keyClicks(&Line(), "x");
+        QCOMPARE(Line().text(), QString("see bob xlater"));
+        QCOMPARE(h->beeps, 0);
     }
 
     void escapeMinimisesWithItsOption() {

@@ -40,6 +40,26 @@ TEST(Startup, WithoutIdentityBeepsAndOpensSetupInsteadOfConnecting) {
     EXPECT_FALSE(s.core->TakeSetupFirstPageRequest()) << "the Setup command took the first-page request";
 }
 
+TEST(Startup, FirstStartOffersWellKnownNetworksInSetup) {
+    Scenario s;
+    std::filesystem::remove(s.SettingsPath());
+    s.Start();
+    ASSERT_TRUE(s.sim.dialogs.FindOpen("setup"));
+    SetupDialogModel& setup = s.core->Setup();
+    setup.Open();  // as the dialog does when it is shown
+    EXPECT_EQ(setup.servers.Descriptions(),
+              (std::vector<std::string>{"Libera.Chat", "OFTC", "hackint", "Rizon", "DALnet"}));
+    // One of them picked with Connect is a TLS connection to port 6697.
+    setup.fields.user = "Alice Example";
+    setup.fields.email = "alice@example.test";
+    setup.fields.nick = "alice";
+    ASSERT_TRUE(setup.Connect({1}).ok);
+    const ServerEntry& current = s.core->GetSettings().servers.current;
+    EXPECT_EQ(current.host, "irc.oftc.net");
+    EXPECT_EQ(current.port, 6697);
+    EXPECT_TRUE(current.tls);
+}
+
 TEST(Startup, ReportsSwitchesThatHadNoEffect) {
     Scenario s(kIdentity, {"-pkey"});
     s.Start();

@@ -146,6 +146,8 @@ ConfigFile::Stamp ConfigFile::StampOf(const std::string& path) {
     return s;
 }
 
+bool ConfigFile::Exists(std::string_view file) const { return StampOf(PathOf(file)).exists; }
+
 ConfigFile::Cached& ConfigFile::Load(std::string_view file) {
     const std::string path = PathOf(file);
     auto it = cache.find(path);

@@ -40,6 +40,8 @@ public:
                      std::size_t size = kValueSize, std::string_view file = {});
     std::vector<std::string> KeyNames(std::string_view section, std::string_view file = {});
     bool HasEntries(std::string_view section, std::string_view file = {});
+    // Whether the file is on disk now (a batch's unwritten changes do not count).
+    bool Exists(std::string_view file = {}) const;
 
     // Creates file, section and key as needed.
     Result<Ok> Write(std::string_view section, std::string_view key, std::string_view value,

@@ -212,6 +212,12 @@ std::size_t ServerList::Delete(std::size_t index) {
     return std::min(index, entries.size() - 1);
 }
 
+void AddWellKnownNetworks(ServerList& list) {
+    for (std::string_view entry : kWellKnownNetworks)
+        if (list.FindDescription(ParseServerEntry(entry).description) == StringList::npos)
+            list.entries.Append(std::string(entry));
+}
+
 std::vector<std::string> ServerList::Descriptions() const {
     std::vector<std::string> out;
     out.reserve(entries.size());

@@ -1,6 +1,7 @@
 // ServerList.h: the IRC servers the user can connect to, and which one is next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -79,6 +80,15 @@ public:
     // The descriptions shown in the list box, in list order.
     std::vector<std::string> Descriptions() const;
 };
+
+// The server list of a first start, before the user's own entries: large
+// networks that take TLS on 6697 with certificates the system trusts.
+inline constexpr std::array<std::string_view, 5> kWellKnownNetworks = {
+    "Libera.ChatSERVER:irc.libera.chat:+6697", "OFTCSERVER:irc.oftc.net:+6697",  "hackintSERVER:irc.hackint.org:+6697",
+    "RizonSERVER:irc.rizon.net:+6697",         "DALnetSERVER:irc.dal.net:+6697",
+};
+// Appends each of them whose description the list does not hold yet.
+void AddWellKnownNetworks(ServerList& list);
 
 // The Add/Edit Server dialog as a model: the texts of its fields.
 struct ServerForm {

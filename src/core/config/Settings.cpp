@@ -301,6 +301,9 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     std::vector<Error> errors;
     s.baseDirectory = config.BaseDirectory();
     s.settingsPath = config.Path();
+    // Without a settings file this is a first start: the server list offers
+    // a few networks to begin with. Asked before anything writes the file.
+    const bool firstStart = !config.Exists();
     // Migrations write back; the batch makes that one rewrite.
     config.Begin();
 
@@ -393,6 +396,7 @@ std::vector<Error> LoadSettings(ConfigFile& config, Settings& s, const LoadHooks
     s.dccNicks = ReadList(config, "DCCNicks", "n");
     MigrateHosts(config, errors);
     s.servers.entries = ReadList(config, "Servers", "sv", ListKind::Servers);
+    if (firstStart) AddWellKnownNetworks(s.servers);
     s.channelsList = ReadList(config, "ChannelsList", "c");
     s.channelsListHide = config.Read("ChannelsList", "hide");
     s.channelsListLock = config.Read("ChannelsList", "lock");

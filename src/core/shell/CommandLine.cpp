@@ -8,6 +8,42 @@ namespace zolv {
 namespace {
 
 constexpr std::string_view kDefaultSettingsFile = "zolv.ini";
+constexpr std::string_view kHelpSwitch = "--help";
+constexpr std::string_view kVersionSwitch = "--version";
+
+constexpr std::string_view kSwitchHelp =
+    "  #channel, &channel   join the channel once connected (connects at start)\n"
+    "  -n nick[,alternate]  the nickname, and the one to use when it is taken\n"
+    "  -s server[:port]     connect to this server at start; +port for TLS\n"
+    "                       (irc.example.net:+6697), IPv6 in brackets\n"
+    "                       ([2001:db8::1]:6667), or the name of a server group\n"
+    "  -j channel           join the channel once connected (connects at start)\n"
+    "  -p key               the key of the channel named before it\n"
+    "  -i file              another settings file; a bare name is looked for in\n"
+    "                       the base directory, ~/ means the home directory\n"
+    "  -d                   accepted and ignored\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "A switch takes its value in the same word (-nbob) or in the next one\n"
+    "(-n bob). Any other word names the settings file; a name in double quotes\n"
+    "may hold blanks.\n";
+
+constexpr std::string_view kHeadlessHelp =
+    "\n"
+    "Every window is a text stream on standard output, one line each as\n"
+    "\"[<window>] <text>\". Each line read from standard input is typed into a\n"
+    "window: \"[<window>] text\", or the active window without a name. The end\n"
+    "of input closes the program as Exit does.\n";
+
+std::string HelpText(const ProgramInfo& program) {
+    std::string text = "Usage: " + std::string(program.name) + " [switches] [#channel] [settings file]\n\n";
+    text += program.headless ? "The Zolv IRC client without windows.\n\n" : "The Zolv IRC client.\n\n";
+    text += "Switches:\n";
+    text += kSwitchHelp;
+    if (program.headless) text += kHeadlessHelp;
+    return text;
+}
 
 // The switches that carry a value; -d carries none and is ignored.
 bool IsValueSwitch(char letter) {
@@ -48,11 +84,21 @@ std::string TakeQuoted(const std::vector<std::string>& words, std::size_t& index
 
 }  // namespace
 
+std::optional<std::string> InfoRequested(const std::vector<std::string>& words, const ProgramInfo& program) {
+    for (const std::string& word : words) {
+        if (word == kHelpSwitch) return HelpText(program);
+        if (word == kVersionSwitch) return std::string(program.name) + " " + std::string(program.version) + "\n";
+    }
+    return std::nullopt;
+}
+
 StartupOptions ParseCommandLine(const std::vector<std::string>& words) {
     StartupOptions out;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         if (word.empty()) continue;
+        // Answered before start-up; never a settings file name.
+        if (word == kHelpSwitch || word == kVersionSwitch) continue;
         if (word[0] == '#' || word[0] == '&') {
             out.startupChannel = std::string(word);
             out.connectAtStart = true;

@@ -21,6 +21,18 @@ struct StartupOptions {
     std::vector<std::string> warnings;  // words that had no effect, for stderr
 };
 
+// The program a command line belongs to, for --help and --version.
+struct ProgramInfo {
+    std::string_view name;     // "zolv" or "zolv-headless"
+    std::string_view version;  // the build's version, "0.1.0"
+    bool headless = false;
+};
+
+// The text that --help or --version asks for, to be printed on standard
+// output before the program ends; nullopt when the command line asks for
+// neither and the program starts. The first of them on the line wins.
+std::optional<std::string> InfoRequested(const std::vector<std::string>& arguments, const ProgramInfo& program);
+
 // Reads the switches left to right. Each argument is one word; a switch
 // given without its value in the same word ("-n nick") takes the next word,
 // so both the attached and the separated forms work. A word that begins

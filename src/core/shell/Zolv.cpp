@@ -13,8 +13,8 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
-#include "ui/WindowMenu.h"
 #include "ui/Colours.h"
+#include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -339,6 +339,12 @@ public:
         return core.interpreter.RunCommandLine(window, line, mode, parameters);
     }
     void SetInputText(WindowId window, std::string_view text) override { core.platform.ui.SetInputText(window, text); }
+    InputLineState InputLine(WindowId window) const override {
+        return {core.platform.ui.InputText(window), core.platform.ui.InputCaret(window)};
+    }
+    void SetInputLine(WindowId window, const InputLineState& line) override {
+        core.platform.ui.SetInputLine(window, line.text, line.caret);
+    }
     std::int64_t Now() const override { return core.platform.clock.Now(); }
     ShowState GetShowState(WindowId window) const override { return core.platform.ui.GetShowState(window); }
     void Minimise(WindowId window) override { core.platform.ui.SetShowState(window, ShowState::Minimised); }

@@ -163,6 +163,7 @@ void InputController::SubmitInput(WindowId window, const std::vector<std::string
     }
 
     markedSender.reset();
+    completion.Reset();
     lastInputTime = host.Now();
     const bool messageWindow = record->role == WindowRole::MessageWindow;
     const RunMode mode = ctrlHeld ? RunMode::PlainText : RunMode::Typed;
@@ -212,6 +213,52 @@ void InputController::CycleRecentSender(WindowId window) {
     const std::size_t taken = marked ? *marked - 1 : senders.size() - 1;
     markedSender = senders[taken];
     host.SetInputText(window, std::string(kMsgPrefix) + senders[taken] + " ");
+}
+
+bool InputController::CycleRecentSenderBack(WindowId window) {
+    const WindowRecord* record = windows.FindWindowRecord(window);
+    const std::deque<std::string>& senders = host.RecentSenders();
+    if (!record || !HasInputLine(record->kind) || !markedSender) return false;
+    std::optional<std::size_t> marked;
+    for (std::size_t i = 0; i < senders.size(); ++i)
+        if (EqualsNoCase(senders[i], *markedSender)) marked = i;
+    if (!marked) return false;
+    if (*marked + 1 == senders.size()) {
+        // Back past the newest: the empty line the cycle started from.
+        markedSender.reset();
+        host.SetInputText(window, record->role == WindowRole::MessageWindow ? kMsgPrefix : std::string_view{});
+        return true;
+    }
+    markedSender = senders[*marked + 1];
+    host.SetInputText(window, std::string(kMsgPrefix) + *markedSender + " ");
+    return true;
+}
+
+bool InputController::CompleteInput(WindowId window, bool back) {
+    const WindowRecord* record = windows.FindWindowRecord(window);
+    if (record && record->kind == WindowKind::Channel) {
+        std::vector<std::string> nicks;
+        const int rows = host.ListRowCount(window);
+        nicks.reserve(std::size_t(std::max(rows, 0)));
+        for (int row = 0; row < rows; ++row) nicks.emplace_back(WithoutRank(host.ListRowText(window, row)));
+        const NickCompletion::Step step =
+            completion.Complete(window, host.InputLine(window), nicks, back, host.InputSettings().commandChar);
+        switch (step.outcome) {
+            case NickCompletion::Outcome::Completed:
+                host.SetInputLine(window, step.line);
+                return true;
+            case NickCompletion::Outcome::NoMatch:
+                host.Beep();
+                return true;
+            case NickCompletion::Outcome::NotApplicable:
+                break;
+        }
+    } else {
+        completion.Reset();
+    }
+    if (back) return CycleRecentSenderBack(window);
+    CycleRecentSender(window);
+    return true;
 }
 
 std::string InputController::NickOfRow(WindowId window, int row) const {
@@ -339,6 +386,10 @@ bool InputController::KeyDown(WindowId window, Control focus, const KeyEvent& ke
                                        FirstSelectedRow(window)))
                 host.Beep();
             return true;
+        case Key::Tab:
+            // Tab itself is the frame's accelerator; Shift+Tab comes from the input line.
+            if (focus != Control::InputLine) return false;
+            return CompleteInput(window, key.shift);
         case Key::Function:
             break;
     }
@@ -388,7 +439,7 @@ bool InputController::RunAccelerator(int command) {
                 host.Minimise(active);
             return true;
         case kCmdCycleSender:
-            CycleRecentSender(active);
+            CompleteInput(active, false);
             return true;
         default:
             return false;

@@ -12,6 +12,7 @@
 
 #include "script/CommandInterpreter.h"
 #include "script/Popups.h"
+#include "ui/NickCompletion.h"
 #include "ui/WindowList.h"
 #include "zolv/FrontEnd.h"
 
@@ -61,6 +62,10 @@ public:
     virtual const Settings& InputSettings() const = 0;
     virtual int RunCommandLine(WindowId window, std::string_view line, RunMode mode, std::string_view parameters) = 0;
     virtual void SetInputText(WindowId window, std::string_view text) = 0;
+    // What nick completion reads and writes: the text with the caret, a
+    // byte offset into it.
+    virtual InputLineState InputLine(WindowId window) const = 0;
+    virtual void SetInputLine(WindowId window, const InputLineState& line) = 0;
     virtual void FocusInput(WindowId window) = 0;
     virtual void Beep() = 0;
     virtual std::int64_t Now() const = 0;
@@ -146,8 +151,16 @@ public:
     // The frame's accelerators 124..134; false for any other command.
     bool RunAccelerator(int command);
 
+    // Tab (`back`: Shift+Tab) in a window: in a channel a partial word before
+    // the caret is completed from the nick list; otherwise, and on a command
+    // line, the senders of private messages are cycled. False when Shift+Tab
+    // found nothing to step back through (the front end moves the focus on).
+    bool CompleteInput(WindowId window, bool back);
     // Tab: "/msg <nick> " for the senders of private messages, newest first.
     void CycleRecentSender(WindowId window);
+    // Shift+Tab during that cycle: the next newer sender, then the line the
+    // cycle began with. False when no cycle is under way.
+    bool CycleRecentSenderBack(WindowId window);
     // Runs the alias named after the key ("F5", "sF5", "cF5") with the
     // parameters the window gives; false when there is no such alias.
     bool RunFKey(WindowId window, Control focus, std::string_view keyName);
@@ -183,6 +196,7 @@ private:
     std::string lastInputLine;
     std::int64_t lastInputTime = 0;
     std::optional<std::string> markedSender;
+    NickCompletion completion;
 };
 
 }  // namespace zolv

@@ -61,6 +61,36 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
     EXPECT_EQ(s.options4[0], 500);
 }
 
+TEST_F(SettingsTest, FirstStartOffersWellKnownNetworks) {
+    const std::vector<std::string> networks = {"Libera.ChatSERVER:irc.libera.chat:+6697",
+                                               "OFTCSERVER:irc.oftc.net:+6697", "hackintSERVER:irc.hackint.org:+6697",
+                                               "RizonSERVER:irc.rizon.net:+6697", "DALnetSERVER:irc.dal.net:+6697"};
+    Settings s = LoadFresh();
+    ASSERT_EQ(s.servers.entries.Texts(), networks);
+    for (const StringItem& item : s.servers.entries) {
+        SCOPED_TRACE(item.text);
+        const ServerEntry entry = ParseServerEntry(item.text);
+        EXPECT_TRUE(entry.tls);
+        EXPECT_EQ(entry.port, 6697);
+    }
+    EXPECT_TRUE(s.servers.current.Empty());  // nothing is chosen for the user
+
+    // They are the user's entries from then on: a list the user emptied
+    // stays empty, and one the user added to keeps its order.
+    s.servers.entries.Append("HomeSERVER:irc.home:6667");
+    ASSERT_TRUE(SaveAll(config, s).empty());
+    EXPECT_EQ(LoadFresh().servers.entries.Texts().back(), "HomeSERVER:irc.home:6667");
+    EXPECT_EQ(LoadFresh().servers.entries.size(), networks.size() + 1);
+    s.servers.entries = StringList{};
+    ASSERT_TRUE(SaveAll(config, s).empty());
+    EXPECT_TRUE(LoadFresh().servers.entries.empty());
+    for (std::string_view text : {"", "[Zolv]\nnick=bob\n", "[Servers]\nsv0=MineSERVER:irc.mine:6667\n"}) {
+        SCOPED_TRACE(text);
+        const Settings existing = Load(text);
+        EXPECT_EQ(existing.servers.entries.size(), text.find("sv0") != std::string_view::npos ? 1u : 0u);
+    }
+}
+
 TEST_F(SettingsTest, ReadsEachGroup) {
     const Settings s = Load(
         "[Zolv]\nuser=Bob B\nemail=bob@x\nnick=bob\nanick=bob_\nhost=EFnetSERVER:irc.ef.net:6668:pwGROUP:ef\n"

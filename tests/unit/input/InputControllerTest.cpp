@@ -195,6 +195,121 @@ TEST_F(InputFixture, TabAcceleratorCyclesInTheActiveWindow) {
     EXPECT_EQ(Input(chan), "/msg amy ");
 }
 
+// --- Tab on a partial word in a channel ---------------------------------------
+
+class CompletionTest : public InputFixture {
+protected:
+    CompletionTest() {
+        windows.SetActiveWindow(chan);
+        host.rows[chan] = {"@amy", "+[al]\\x", "alice", "al", "bob", "Carl{}|^"};
+        host.senders = {"dan", "eve"};
+    }
+    // 'T' is Tab (the frame's accelerator), 'S' Shift+Tab from the input line.
+    void Press(std::string_view keys) {
+        for (char k : keys) {
+            if (k == 'T') {
+                EXPECT_TRUE(input.RunAccelerator(kCmdCycleSender));
+            } else {
+                EXPECT_TRUE(input.KeyDown(chan, Control::InputLine, KeyEvent{.key = Key::Tab, .shift = true}));
+            }
+        }
+    }
+    std::size_t Caret() const { return sim.ui.InputCaret(chan); }
+    WindowId chan = Open("#zolv");
+};
+
+TEST_F(CompletionTest, CompletesEachCase) {
+    constexpr std::size_t kEnd = std::string::npos;
+    const struct {
+        std::string_view name, typed;
+        std::size_t caret;
+        std::string_view keys, want;
+        std::size_t wantCaret;  // kEnd: at the end of `want`
+        int beeps;
+    } cases[] = {
+        {"UniqueAtStart", "bo", kEnd, "T", "bob, ", kEnd, 0},
+        {"ShortestFirst", "al", kEnd, "T", "al, ", kEnd, 0},
+        // "a" matches amy, alice and al in the list's order; al is the shortest.
+        {"ThenTheListsOrder", "a", kEnd, "TT", "amy, ", kEnd, 0},
+        {"ThirdMatch", "a", kEnd, "TTT", "alice, ", kEnd, 0},
+        {"WrapsRound", "a", kEnd, "TTTT", "al, ", kEnd, 0},
+        {"ShiftTabGoesBack", "a", kEnd, "TTTS", "amy, ", kEnd, 0},
+        {"ShiftTabWrapsBack", "a", kEnd, "TS", "alice, ", kEnd, 0},
+        {"FirstShiftTabOffersTheShortest", "a", kEnd, "S", "al, ", kEnd, 0},
+        {"IgnoresCase", "BO", kEnd, "T", "bob, ", kEnd, 0},
+        {"BracketsAndBackslash", "[a", kEnd, "T", "[al]\\x, ", kEnd, 0},
+        {"BracesCaretAndBar", "hey carl{}", kEnd, "T", "hey Carl{}|^ ", kEnd, 0},
+        {"InTheMiddleABlankFollows", "ping am", kEnd, "T", "ping amy ", kEnd, 0},
+        {"AfterAComma", "amy,bo", kEnd, "T", "amy,bob ", kEnd, 0},
+        {"SecondLineOfTheTwoLineBox", "hi\nbo", kEnd, "T", "hi\nbob, ", kEnd, 0},
+        // The blank behind the caret is used, and the caret goes past it.
+        {"BeforeTheRestOfTheLine", "see b later", 5, "T", "see bob later", 8, 0},
+        {"CycleKeepsTheRest", "see a later", 5, "TT", "see amy later", 8, 0},
+        {"AtTheStartBeforeText", "b said so", 1, "T", "bob, said so", 5, 0},
+        {"NoMatchBeepsAndKeepsTheLine", "see zz", kEnd, "T", "see zz", kEnd, 1},
+        {"RankMarksAreNoPartOfNicks", "@a", kEnd, "T", "@a", kEnd, 1},
+        // No partial word before the caret, or a command line: the senders.
+        {"EmptyLine", "", kEnd, "T", "/msg eve ", kEnd, 0},
+        {"AfterABlank", "hello ", kEnd, "TT", "/msg dan ", kEnd, 0},
+        {"CaretAtTheStart", "bo", 0, "T", "/msg eve ", kEnd, 0},
+        {"CommandLine", "/op bo", kEnd, "T", "/msg eve ", kEnd, 0},
+        {"SendersThroughTheEnd", "", kEnd, "TTT", "", kEnd, 0},
+        {"SendersBack", "", kEnd, "TTS", "/msg eve ", kEnd, 0},
+        {"SendersBackPastTheNewest", "", kEnd, "TS", "", kEnd, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.SubmitInput(chan, {"reset"}, false);  // ends any cycle
+        const int before = Beeps();
+        sim.ui.TypeInto(chan, c.typed, c.caret);
+        Press(c.keys);
+        EXPECT_EQ(Input(chan), c.want);
+        EXPECT_EQ(Caret(), c.wantCaret == kEnd ? c.want.size() : c.wantCaret);
+        EXPECT_EQ(Beeps() - before, c.beeps);
+    }
+}
+
+TEST_F(CompletionTest, AnEditBetweenTabsStartsAfresh) {
+    sim.ui.TypeInto(chan, "a");
+    Press("T");
+    EXPECT_EQ(Input(chan), "al, ");
+    sim.ui.TypeInto(chan, "al, b");
+    Press("T");
+    EXPECT_EQ(Input(chan), "al, bob ");
+    // Moving the caret is an edit too: with nothing before it, Tab is the
+    // senders' again.
+    sim.ui.TypeInto(chan, "a");
+    Press("T");
+    sim.ui.TypeInto(chan, "al, ", 0);
+    Press("T");
+    EXPECT_EQ(Input(chan), "/msg eve ");
+}
+
+TEST_F(CompletionTest, TheCycleKeepsItsMatchesWhenTheListChanges) {
+    sim.ui.TypeInto(chan, "a");
+    Press("T");
+    host.rows[chan] = {"bob"};  // everyone else left
+    Press("T");
+    EXPECT_EQ(Input(chan), "amy, ");
+}
+
+TEST_F(CompletionTest, ShiftTabWithNothingUnderWayIsLeftToTheWindow) {
+    // False: the front end moves the focus to the nick list.
+    sim.ui.TypeInto(chan, "hello ");
+    EXPECT_FALSE(input.KeyDown(chan, Control::InputLine, KeyEvent{.key = Key::Tab, .shift = true}));
+    EXPECT_EQ(Input(chan), "hello ");
+    EXPECT_FALSE(input.KeyDown(chan, Control::NickList, KeyEvent{.key = Key::Tab, .shift = true}));
+    EXPECT_EQ(Beeps(), 0);
+}
+
+TEST_F(CompletionTest, OtherWindowsCycleTheSendersAsBefore) {
+    const WindowId query = Open("bob");
+    host.rows[query] = {"bob"};
+    sim.ui.TypeInto(query, "bo");
+    input.CompleteInput(query, false);
+    EXPECT_EQ(Input(query), "/msg eve ");
+}
+
 // --- Keys before the controls -------------------------------------------------
 
 TEST_F(InputFixture, UpAndDownWalkTheHistoryOnlyInASingleLineBox) {

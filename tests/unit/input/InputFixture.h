@@ -52,6 +52,12 @@ public:
         return kRunCompleted;
     }
     void SetInputText(WindowId window, std::string_view text) override { sim.ui.SetInputText(window, text); }
+    InputLineState InputLine(WindowId window) const override {
+        return {sim.ui.InputText(window), sim.ui.InputCaret(window)};
+    }
+    void SetInputLine(WindowId window, const InputLineState& line) override {
+        sim.ui.SetInputLine(window, line.text, line.caret);
+    }
     void FocusInput(WindowId window) override { focused.push_back(window); }
     void Beep() override { sim.ui.Beep(); }
     std::int64_t Now() const override { return now; }

@@ -70,6 +70,53 @@ TEST(CommandLine, WarnsAboutWordsWithoutEffect) {
     EXPECT_TRUE(ParseCommandLine({"-j", "&local", "-p", "#key"}).warnings.empty());
 }
 
+TEST(CommandLine, AnswersHelpAndVersion) {
+    const ProgramInfo gui{.name = "zolv", .version = "1.2.3"};
+    const struct {
+        std::string_view name;
+        std::vector<std::string> words;
+        std::optional<std::string_view> startsWith;  // nullopt: the program starts
+    } cases[] = {
+        {"Nothing", {}, std::nullopt},
+        {"OrdinarySwitches", {"-nbob", "#a"}, std::nullopt},
+        {"Version", {"--version"}, "zolv 1.2.3\n"},
+        {"Help", {"--help"}, "Usage: zolv "},
+        {"AfterOtherWords", {"-nbob", "--version"}, "zolv 1.2.3\n"},
+        {"FirstWins", {"--help", "--version"}, "Usage: "},
+        // Only the exact words: a settings file may be called anything else.
+        {"ShortFormIsNoSwitch", {"-version"}, std::nullopt},
+        {"CaseMatters", {"--VERSION"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = InfoRequested(c.words, gui);
+        ASSERT_EQ(got.has_value(), c.startsWith.has_value());
+        if (got) {
+            EXPECT_TRUE(got->starts_with(*c.startsWith)) << *got;
+        }
+    }
+    EXPECT_EQ(InfoRequested({"--version"}, {.name = "zolv-headless", .version = "0.1.0", .headless = true}),
+              "zolv-headless 0.1.0\n");
+}
+
+TEST(CommandLine, HelpNamesEverySwitch) {
+    for (const bool headless : {false, true}) {
+        SCOPED_TRACE(headless ? "zolv-headless" : "zolv");
+        const std::string help = *InfoRequested({"--help"}, {.name = "z", .version = "1", .headless = headless});
+        for (std::string_view word : {"#channel", "&channel", "-n nick[,alternate]", "-s server[:port]", "-j channel",
+                                      "-p key", "-i file", "-d ", "--help", "--version", "+6697"})
+            EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
+        EXPECT_EQ(help.find("standard input") != std::string::npos, headless);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAreNoSettingsFile) {
+    const StartupOptions got = ParseCommandLine({"--version", "-nbob", "--help"});
+    EXPECT_EQ(got.settingsFile, "");
+    EXPECT_EQ(got.nick, "bob");
+    EXPECT_TRUE(got.warnings.empty());
+}
+
 TEST(CommandLine, CompletesTheSettingsPath) {
     const struct {
         std::string_view file, want;

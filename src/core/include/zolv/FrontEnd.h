@@ -20,7 +20,7 @@ enum class Control : std::uint8_t { Window, TextArea, InputLine, NickList, ListB
 
 // Keys the core handles before the control sees them. Enter on the input line
 // is not among them: it arrives as SubmitInput.
-enum class Key : std::uint8_t { Enter, Space, Up, Down, Insert, Delete, Function };
+enum class Key : std::uint8_t { Enter, Space, Up, Down, Insert, Delete, Function, Tab };
 
 struct KeyEvent {
     Key key = Key::Enter;

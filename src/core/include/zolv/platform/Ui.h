@@ -1,6 +1,7 @@
 // Ui.h: the windows, controls and frame state the core drives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -174,6 +175,13 @@ public:
     // The input line.
     virtual void SetInputText(WindowId id, std::string_view text) = 0;  // caret at the end
     virtual std::string InputText(WindowId id) const = 0;
+    // The caret as a byte offset into InputText; front ends without one
+    // keep it at the end.
+    virtual std::size_t InputCaret(WindowId id) const { return InputText(id).size(); }
+    virtual void SetInputLine(WindowId id, std::string_view text, std::size_t caret) {
+        (void)caret;
+        SetInputText(id, text);
+    }
     virtual void SetInputEnabled(WindowId id, bool enabled) = 0;
     virtual void FocusInput(WindowId id) = 0;
 

@@ -46,6 +46,7 @@ struct SimWindow {
     bool destroyed = false;
     std::optional<Size> clientSize;  // unset: the Ui's default
     std::string inputText;
+    std::size_t inputCaret = 0;  // a byte offset into inputText
     bool inputEnabled = true;
     int focusCount = 0;
     int scrollMaximum = 0;
@@ -80,6 +81,8 @@ public:
     int ScrollBarWidth() const override { return scrollBarWidth; }
     void SetInputText(WindowId id, std::string_view text) override;
     std::string InputText(WindowId id) const override;
+    std::size_t InputCaret(WindowId id) const override;
+    void SetInputLine(WindowId id, std::string_view text, std::size_t caret) override;
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;
@@ -126,7 +129,8 @@ public:
     // The next CreateChild fails (the window cannot be made).
     void FailNextCreate() { failNextCreate = true; }
     // What the user typed into a window's input line (the core reads it back).
-    void TypeInto(WindowId id, std::string_view text);
+    // The caret ends up at `caret` (npos: at the end of the text).
+    void TypeInto(WindowId id, std::string_view text, std::size_t caret = std::string_view::npos);
     // Moves or resizes a window as the user would.
     void SetPlacement(WindowId id, const Placement& placement);
     FixedMetrics& metrics() { return fixedMetrics; }
