@@ -96,6 +96,14 @@ TEST(UrlList, UrlDashDDropsMarkedEntriesBeforeOpening) {
     s.Register();
     s.Type("Status Window", "/url -d");
     EXPECT_EQ(Rows(s), std::vector<std::string>{" *\tb\tURL:http://b.test"});
+    // The store on disk follows at once, not only at exit.
+    const std::string text = s.SettingsText();
+    EXPECT_EQ(text.find("http://a.test"), std::string::npos) << text;
+    EXPECT_NE(text.find("[WWW]\nw0=*:bURL:http://b.test\n"), std::string::npos) << text;
+    // With the window open, -d only brings it forward: nothing else goes.
+    s.core->Urls().CatchUrls("see http://c.test");
+    s.Type("Status Window", "/url -d");
+    EXPECT_EQ(Rows(s).size(), 2u);
 }
 
 TEST(UrlList, ViewOpensTheAddressAsOneArgument) {
