@@ -50,6 +50,23 @@ TEST(UrlCatcher, CaughtAddressesAreStoredOnceAndSurviveARestart) {
     EXPECT_EQ(saved.find("New.test"), std::string::npos) << saved;
 }
 
+TEST(UrlCatcher, IndicatorGoesOutWhenTheListWindowComesForward) {
+    Scenario s(UrlIni());
+    s.Register();
+    s.Type("Status Window", "/url");
+    const WindowId list = s.core->Urls().Window();
+    const WindowId status = s.core->Windows().FindWindowByName("Status Window")->id;
+    ASSERT_TRUE(list);
+    s.core->Activated(status);
+    s.Recv(":bob!b@h PRIVMSG alice :look at http://behind.test");
+    EXPECT_TRUE(s.core->Urls().IndicatorLit());
+    EXPECT_EQ(s.sim.ui.toolbar.at(26).image, 27);
+    s.core->Activated(list);
+    s.Settle();
+    EXPECT_FALSE(s.core->Urls().IndicatorLit());
+    EXPECT_EQ(s.sim.ui.toolbar.at(26).image, 26);
+}
+
 TEST(UrlCatcher, OffCatchesNothingAndUrlCommandSwitchesIt) {
     Scenario s;
     s.Register();

@@ -760,6 +760,7 @@ void Zolv::WireUrls() {
         if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
     };
     hooks.save = [this] { SaveUrlList(); };
+    hooks.indicator = [this](bool) { ScheduleToolbarRefresh(); };
     urls.SetHooks(std::move(hooks));
 
     // The channels list catches the addresses of the topics it shows.
@@ -1250,11 +1251,13 @@ void Zolv::ShowStateChanged(WindowId id, ShowState state) {
 
 void Zolv::Activated(WindowId id) {
     windows.OnActivated(id);
-    // Looking at the notify window is seeing who arrived.
+    // Looking at the notify window is seeing who arrived, at the URL list
+    // what was caught.
     if (toolbarNotifyLit && id && id == notify.Window()) {
         toolbarNotifyLit = false;
         ScheduleToolbarRefresh();
     }
+    if (id && id == urls.Window()) urls.WindowActivated();
 }
 
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
