@@ -91,6 +91,18 @@ TEST(Toolbar, NotifyButtonGoesOutWhenTheNotifyWindowIsActivated) {
     s.Settle();
     EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
 
+    // Minimised, the window's icon shows the arrival with the button.
+    s.core->Activated(status);
+    s.sim.ui.SetShowState(list, ShowState::Minimised);
+    s.Type("Status Window", "/notify");
+    s.Recv(":irc.test 303 alice :bob carol");
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 25);
+    EXPECT_EQ(s.core->Windows().FindWindowRecord(list)->iconState, IconState::NewText);
+    s.sim.ui.SetShowState(list, ShowState::Normal);
+    s.core->Activated(list);
+    s.Settle();
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
+
     // On top, the window itself shows the arrival: the button stays out.
     s.Type("Status Window", "/notify");
     s.core->Activated(list);

@@ -729,6 +729,13 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     notifyHooks.notifyButton = [this](bool lit) {
         toolbarNotifyLit = lit;
         ScheduleToolbarRefresh();
+        // A minimised notify window shows the news on its icon too.
+        const WindowId window = notify.Window();
+        WindowRecord* record = lit && window ? windows.FindWindowRecord(window) : nullptr;
+        if (record && platform.ui.GetShowState(window) == ShowState::Minimised) {
+            record->iconState = IconState::NewText;
+            platform.ui.InvalidateIcon(window);
+        }
     };
     notifyHooks.onTop = [this](WindowId window) {
         return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
