@@ -98,6 +98,18 @@ void FrameWindow::SetUserMenu(const QString& title, const std::vector<PopupItem>
     menuBar()->insertMenu(Menu("&Window")->menuAction(), userMenu);
 }
 
+void FrameWindow::SetFingerMenu(const std::vector<PopupItem>& items) {
+    QAction* entry = MenuAction(111);
+    if (!entry || items.empty()) return;
+    if (!fingerMenu) {
+        fingerMenu = new QMenu(this);
+        entry->setMenu(fingerMenu);
+    }
+    fingerMenu->clear();
+    AddUserItems(*fingerMenu, items, link);
+    entry->setText(FromBytes(items.front().text));
+}
+
 QAction* FrameWindow::MenuAction(int command) const {
     auto it = actions.find(command);
     return it == actions.end() ? nullptr : it->second;

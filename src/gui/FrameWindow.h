@@ -34,6 +34,8 @@ public:
     // The user's menu after "&DCC"; no items removes it.
     void SetUserMenu(const QString& title, const std::vector<PopupItem>& items);
     QMenu* UserMenu() const { return userMenu; }
+    // The finger entry's popup; its first item gives the entry its text.
+    void SetFingerMenu(const std::vector<PopupItem>& items);
     // Adds the window accelerators to a desktop window, which the frame's own
     // shortcuts do not reach.
     void AddWindowAccelerators(QWidget* window);
@@ -77,6 +79,7 @@ private:
     QMdiArea* area;
     ToolbarView* toolbar;
     QMenu* userMenu = nullptr;
+    QMenu* fingerMenu = nullptr;
     std::map<int, QAction*> actions;
     std::map<std::string, QMenu*, std::less<>> menus;
     std::vector<QAction*> windowListActions;

@@ -119,6 +119,8 @@ void QtUi::SetUserMenu(std::string_view title, const std::vector<PopupItem>& ite
     frame->SetUserMenu(FromBytes(title), items);
 }
 
+void QtUi::SetFingerMenu(const std::vector<PopupItem>& items) { frame->SetFingerMenu(items); }
+
 void QtUi::ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) {
     if (items.empty()) return;
     auto* menu = new QMenu(Host(id) ? Host(id) : static_cast<QWidget*>(frame.get()));

@@ -51,6 +51,7 @@ public:
     void RequestFrameClose() override;
     void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
     void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) override;
+    void SetFingerMenu(const std::vector<PopupItem>& items) override;
     void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight);
     void SetNickListWidth(WindowId id, int width);
     // The two-line input box of channel and query windows, or the one-line box.

@@ -166,6 +166,26 @@ void HeadlessDialogs::Close(DialogId id) {
     QTimer::singleShot(0, this, [this, id] { Finish(id, -1, {}); });
 }
 
+void HeadlessDialogs::ShowText(DialogId id, std::string_view text) {
+    auto it = pending.find(id);
+    if (it == pending.end()) return;
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (char& c : line)
+            if (c == '\t' || c == '\r') c = ' ';
+        lines.push_back(std::move(line));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    // Only what changed is said again: a reply arriving adds its line alone.
+    std::vector<std::string>& shown = it->second.shownLines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i >= shown.size() || shown[i] != lines[i]) out("[Dialog " + it->second.title + "] " + lines[i] + "\n");
+    shown = std::move(lines);
+}
+
 void HeadlessDialogs::Finish(DialogId id, int button, std::vector<FormField> fields) {
     auto it = pending.find(id);
     if (it == pending.end()) return;

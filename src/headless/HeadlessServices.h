@@ -32,6 +32,8 @@ public:
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
+    // Each line not shown before as "[Dialog <title>] <line>", tabs as blanks.
+    void ShowText(DialogId id, std::string_view text) override;
     bool ModalOpen() const override { return false; }
 
     // An input line that answers a dialog: true when it was one (an answer
@@ -48,6 +50,7 @@ private:
         std::vector<FormField> fields;
         std::function<void(bool)> closed;             // named dialogs
         std::function<void(const FormAnswer&)> form;  // forms
+        std::vector<std::string> shownLines;          // ShowText's, as printed
     };
     void Finish(DialogId id, int button, std::vector<FormField> fields);
     void Show(const std::string& title, std::string_view text, const std::vector<FormField>& fields,

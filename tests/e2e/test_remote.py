@@ -12,6 +12,7 @@ REMOTE_FILE = (
     "[Events]\n"
     "e0=10:ON TEXT:*hello*:#:/msg $chan hi $nick, you are level $level\n"
     "e1=10:ON JOIN:#remote:/notice $nick welcome back\n"
+    "e2=1:ON TEXT:*secret*:#remote:!\n"
 )
 
 
@@ -48,6 +49,19 @@ class RemoteScripting(unittest.TestCase):
         finally:
             stranger.close()
             friend.close()
+
+    def test_a_bang_definition_hides_a_channel_line(self):
+        talker = IrcClient(self.server.port, "talker")
+        try:
+            talker.send("JOIN #remote")
+            talker.expect(r" 366 ")
+            talker.send("PRIVMSG #remote :the secret word")
+            talker.send("PRIVMSG #remote :plain words")
+            self.zolv.expect(r"^\[#remote\] .*<talker> plain words$")
+            for line in self.zolv.seen:
+                self.assertNotIn("secret word", line)
+        finally:
+            talker.close()
 
     def test_auto_op_after_the_delay(self):
         self.zolv.type("/auto friend #remote")

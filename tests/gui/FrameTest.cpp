@@ -96,6 +96,22 @@ private slots:
         }
     }
 
+    void fingerEntryCarriesTheLatestTargets() {
+        ui->SetFingerMenu({{3631, "Fin&ger...\tAlt+G", {}, true},
+                           {3632, "joe@host.test", {}, true},
+                           {3633, "@other.test", {}, true}});
+        QAction* entry = ui->Frame().MenuAction(111);
+        QVERIFY(entry->menu());
+        QCOMPARE(Texts(entry->menu()), (QStringList{"Fin&ger...\tAlt+G", "joe@host.test", "@other.test"}));
+        entry->menu()->actions().at(1)->trigger();
+        entry->menu()->actions().at(0)->trigger();
+        QCOMPARE(link.commands, (std::vector<int>{3632, 3631}));
+        // While a query runs the entry offers the cancel; the list is rebuilt, not added to.
+        ui->SetFingerMenu({{3631, "Cancel Fin&ger\tAlt+G", {}, true}, {3632, "@other.test", {}, true}});
+        QCOMPARE(entry->text(), QString("Cancel Fin&ger\tAlt+G"));
+        QCOMPARE(Texts(entry->menu()), (QStringList{"Cancel Fin&ger\tAlt+G", "@other.test"}));
+    }
+
     void altLettersReachTheirCommands() {
         ShowActive();
         const struct {

@@ -216,6 +216,24 @@ private slots:
         QVERIFY(!accepted);
         std::fclose(errors);
     }
+
+    // A dialog's text (the user information) comes as lines of the dialog;
+    // a change says only the lines that changed.
+    void dialogTextComesLineByLine() {
+        std::FILE* errors = std::tmpfile();
+        std::vector<std::string> shown;
+        HeadlessDialogs dialogs(errors, [&](std::string_view line) { shown.emplace_back(line); });
+        const DialogId id = dialogs.Open("userinfo", [](bool) {});
+        QVERIFY(bool(id));
+        dialogs.ShowText(id, "Nick:\tbob\r\nName:\tBob Example\r\nChans:\t(none)");
+        dialogs.ShowText(id, "Nick:\tbob\r\nName:\tBob Example\r\nChans:\t(none)\r\nCtcp reply:\tpong");
+        dialogs.ShowText(DialogId{999}, "Nick:\tnobody");
+        const std::vector<std::string> expected = {
+            "[Dialog userinfo] {OK|Cancel}\n", "[Dialog userinfo] Nick: bob\n", "[Dialog userinfo] Name: Bob Example\n",
+            "[Dialog userinfo] Chans: (none)\n", "[Dialog userinfo] Ctcp reply: pong\n"};
+        QCOMPARE(shown, expected);
+        std::fclose(errors);
+    }
 };
 
 QTEST_GUILESS_MAIN(HeadlessTest)

@@ -132,5 +132,24 @@ TEST(ChannelDialog, OpensWithTheBanListOfTheChannelAsked) {
     EXPECT_FALSE(s.core->ChannelDialogLink().TakeChannelDialog().has_value());
 }
 
+TEST(ChannelDialog, AnUnansweredRequestLeavesNoBansForTheNext) {
+    Scenario s;
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#room");
+    s.Recv(":irc.test 366 alice #room :End");
+    s.Type("#room", "/channel");
+    s.Recv(":irc.test 367 alice #room stale!*@* op 1");
+    // The end of the list never comes; the request runs out.
+    s.Advance(std::chrono::seconds(26));
+    s.Type("#room", "/channel");
+    EXPECT_EQ(s.CountSent("MODE #room +b"), 2);
+    s.Recv(":irc.test 367 alice #room fresh!*@* op 2");
+    s.Recv(":irc.test 368 alice #room :End of Channel Ban List");
+    ASSERT_NE(s.sim.dialogs.FindOpen("channel"), nullptr);
+    auto data = s.core->ChannelDialogLink().TakeChannelDialog();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->bans, (std::vector<std::string>{"fresh!*@*"}));
+}
+
 }  // namespace
 }  // namespace zolv::test

@@ -116,6 +116,41 @@ TEST_F(Finger, HistoryKeepsTheNewestFirstWithoutDuplicates) {
         << s.SettingsText();
 }
 
+TEST_F(Finger, MenuListsTheLatestFiveAndFollowsTheQuery) {
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const PopupItem& item : s.sim.ui.fingerMenu) out.push_back(std::to_string(item.command) + " " + item.text);
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"3631 Fin&ger...\tAlt+G"}));
+    for (const char* target :
+         {"a@host.test", "b@host.test", "c@host.test", "d@host.test", "e@host.test", "f@host.test"}) {
+        s.Type("Status Window", std::string("/finger ") + target);
+        FingerPeer()->Close();
+        s.Settle();
+    }
+    EXPECT_EQ(texts(), (std::vector<std::string>{"3631 Fin&ger...\tAlt+G", "3632 f@host.test", "3633 e@host.test",
+                                                 "3634 d@host.test", "3635 c@host.test", "3636 b@host.test"}));
+
+    // An entry fingers its target again; while it runs the first entry and
+    // the toolbar button offer the cancel.
+    s.sim.net.Answer(Endpoint{kHostAddress, 79}, sim::ConnectAnswer::Wait);
+    s.core->RunMenuCommand(3635);
+    s.Settle();
+    EXPECT_TRUE(s.core->Finger().Running());
+    EXPECT_EQ(texts().front(), "3631 Cancel Fin&ger\tAlt+G");
+    EXPECT_EQ(texts()[1], "3632 c@host.test");
+    EXPECT_EQ(s.sim.ui.toolbar.at(16).tooltip, "Cancel Finger");
+    EXPECT_EQ(s.sim.ui.toolbar.at(16).image, 17);
+    s.core->RunMenuCommand(3631);
+    s.Settle();
+    EXPECT_FALSE(s.core->Finger().Running());
+    EXPECT_TRUE(s.Shown("Finger Window", "Finger Cancelled", 3));
+    EXPECT_EQ(texts().front(), "3631 Fin&ger...\tAlt+G");
+    EXPECT_EQ(s.sim.ui.toolbar.at(16).tooltip, "Finger an address");
+    EXPECT_EQ(s.sim.ui.toolbar.at(16).image, 16);
+}
+
 // The server: its file has a section for joe and a default one.
 constexpr std::uint16_t kServerPort = 7900;
 constexpr std::string_view kFingerFile = "[joe]\nJoe is out.\r\nBack soon.\n[default]\nNobody by that name.\n";

@@ -1,6 +1,7 @@
 // RemoteTest.cpp: users, event, CTCP and raw definitions through the whole core.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "Scenario.h"
@@ -131,6 +132,120 @@ TEST(RemoteEvents, SuppressingTheDefaultDisplay) {
     s.Mark();
     s.Recv(":gina!g@h INVITE alice :#secret");
     EXPECT_TRUE(s.NewlySent().empty());
+}
+
+TEST(RemoteEvents, ChannelTextDefinitionsDecideBeforeTheLineShows) {
+    RemoteScenario s(
+        "[Events]\ne0=1:ON TEXT:*spam*:#:!\ne1=1:ON TEXT:*quiet*:#:/msg $chan shh $nick:!\n"
+        "e2=1:ON TEXT:*ping*:#:/msg $chan pong $nick $parms\n");
+    s.core->GetSettings().options4[13] = 1;  // the URL catcher
+    s.Type("#chan", "/log on");
+    const std::string log = s.sim.BaseDirectory() + "#chan.log";
+    s.Recv(":bob!b@h PRIVMSG #chan :spam at www.spam.example now");
+    s.Recv(":carol!c@h PRIVMSG #chan :quiet www.quiet.example");
+    s.Recv(":bob!b@h PRIVMSG #chan :ping www.ok.example");
+    s.Advance(std::chrono::seconds(1));
+
+    EXPECT_EQ(s.CountShown("#chan", "<bob> spam at www.spam.example now"), 0);
+    EXPECT_EQ(s.CountShown("#chan", "<carol> quiet www.quiet.example"), 0);
+    EXPECT_TRUE(s.Shown("#chan", "<bob> ping www.ok.example"));
+    EXPECT_EQ(s.NewlySent(),
+              (std::vector<std::string>{"PRIVMSG #chan :shh carol", "PRIVMSG #chan :pong bob ping www.ok.example"}));
+    std::string logged, caught;
+    {
+        std::ifstream in(log, std::ios::binary);
+        logged.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const auto& entry : s.core->Urls().Entries()) caught += entry.text + "\n";
+    // A hidden line is neither logged nor caught.
+    EXPECT_EQ(logged.find("spam"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("quiet"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("<bob> ping www.ok.example"), std::string::npos) << logged;
+    EXPECT_EQ(caught.find("spam.example"), std::string::npos) << caught;
+    EXPECT_EQ(caught.find("quiet.example"), std::string::npos) << caught;
+    EXPECT_NE(caught.find("ok.example"), std::string::npos) << caught;
+}
+
+TEST(RemoteEvents, ModeLockKeepsTheChannelKey) {
+    RemoteScenario s("[Events]\ne0=1:ON MODE:#chan:+ntk\ne1=1:ON MODE:#other:-k\n");
+    s.Recv(":alice!a@h JOIN :#other");
+    s.Recv(":irc.test 366 alice #other :End of NAMES list");
+    // Each line in turn, with the lock lines it makes (own changes make none).
+    const struct {
+        std::string_view line;
+        std::vector<std::string> locks;
+    } kSteps[] = {
+        {":alice!a@h MODE #chan +k old", {}},
+        {":carol!c@h MODE #chan -k+k old other", {"MODE #chan -k other", "MODE #chan +ntk old"}},
+        {":alice!a@h MODE #chan -k+k other old", {}},
+        // A removed key is put back too, and a limit taken off takes no parameter.
+        {":carol!c@h MODE #chan -lk old", {"MODE #chan +ntk old"}},
+        {":carol!c@h MODE #other +k sneaky", {"MODE #other -k sneaky"}},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.line);
+        s.Mark();
+        s.Recv(step.line);
+        std::vector<std::string> locks;
+        for (const std::string& sent : s.NewlySent())
+            if (sent != "MODE #chan" && sent != "MODE #other") locks.push_back(sent);
+        EXPECT_EQ(locks, step.locks);
+    }
+}
+
+// Definitions kept under the old keys of zolv.ini, with and without the backup copy.
+TEST(RemoteEvents, OldDefinitionsAreConvertedAtStartUp) {
+    const std::string ini = std::string(kIdentity) +
+                            "[Options]\noptions3=0,1,0,1,1,0,1,1,0,60,120,0,0,1\n"
+                            "[Commands]\ncm0=5:PING:/notice $nick old ping\n"
+                            "[Events]\nev0=TEXT:*hi*:#:/msg $chan hello $nick\nev1=JOIN:#:{\nev2= /msg $chan welcome\n"
+                            "ev3=}\n";
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "backup" : "no backup");
+        Scenario s(ini);
+        const std::string backup = s.sim.BaseDirectory() + "zolv.old";
+        s.sim.dialogs.QueueAnswer(answer);
+        s.Register();
+        const auto& boxes = s.sim.dialogs.Boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[0].scripted) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, "Conversion successful!");
+        EXPECT_EQ(std::filesystem::exists(backup), answer == Answer::Yes);
+        if (answer == Answer::Yes) {
+            std::ifstream in(backup, std::ios::binary);
+            const std::string old(std::istreambuf_iterator<char>(in), {});
+            EXPECT_EQ(old, ini);
+        }
+        const auto& remote = s.core->RemoteScripts();
+        EXPECT_EQ(remote.Lines(RemoteList::Commands), (std::vector<std::string>{"5:PING:/notice $nick old ping"}));
+        EXPECT_EQ(remote.Lines(RemoteList::Events),
+                  (std::vector<std::string>{"1:ON TEXT:*hi*:#:/msg $chan hello $nick", "1:ON JOIN:#:{",
+                                            "/msg $chan welcome", "}"}));
+        const std::string text = s.SettingsText();
+        EXPECT_EQ(text.find("cm0="), std::string::npos) << text;
+        EXPECT_EQ(text.find("ev0="), std::string::npos) << text;
+        EXPECT_NE(text.find("c0=5:PING:/notice $nick old ping\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("e0=1:ON TEXT:*hi*:#:/msg $chan hello $nick\ne1=1:ON JOIN:#:{\n"), std::string::npos)
+            << text;
+
+        // The converted definitions work.
+        s.Recv(":alice!a@h JOIN :#chan");
+        s.Recv(":irc.test 366 alice #chan :End of NAMES list");
+        s.Recv(":bob!b@h JOIN :#chan");
+        s.Recv(":bob!b@h PRIVMSG #chan :hi all");
+        EXPECT_TRUE(s.Sent("PRIVMSG #chan :welcome"));
+        EXPECT_TRUE(s.Sent("PRIVMSG #chan :hello bob"));
+    }
+}
+
+TEST(RemoteEvents, OldDefinitionsStayWhenTheConversionIsCancelled) {
+    const std::string ini = std::string(kIdentity) + "[Events]\nev0=TEXT:*hi*:#:/msg $chan hello\n";
+    Scenario s(ini);
+    s.sim.dialogs.QueueAnswer(Answer::Cancel);
+    s.Start();
+    ASSERT_EQ(s.sim.dialogs.Boxes().size(), 1u);
+    EXPECT_NE(s.SettingsText().find("ev0=TEXT:*hi*:#:/msg $chan hello"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(s.sim.BaseDirectory() + "zolv.old"));
 }
 
 TEST(RemoteEvents, BlocksChainsAndVariables) {

@@ -71,6 +71,45 @@ TEST(Toolbar, NotifyButtonLightsOnArrivalAndGoesOutWithTheWindow) {
     EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
 }
 
+TEST(Toolbar, NotifyButtonGoesOutWhenTheNotifyWindowIsActivated) {
+    Scenario s(std::string(kIdentity) + "[Options]\noptions=0,1,0,0,0,1\n[Notify]\nn0=bob\nn1=carol\n");
+    s.Register();
+    s.Recv(":irc.test 303 alice :bob");
+    ASSERT_EQ(s.sim.ui.toolbar.at(24).image, 25);
+    s.Type("Status Window", "/notify -s");
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
+    const WindowId list = s.core->Windows().FindWindowByName("Notify List")->id;
+    const WindowId status = s.core->Windows().FindWindowByName("Status Window")->id;
+
+    // The window open but behind another: an arrival lights the button,
+    // bringing the window forward puts it out.
+    s.core->Activated(status);
+    s.Type("Status Window", "/notify");
+    s.Recv(":irc.test 303 alice :bob carol");
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 25);
+    s.core->Activated(list);
+    s.Settle();
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
+
+    // Minimised, the window's icon shows the arrival with the button.
+    s.core->Activated(status);
+    s.sim.ui.SetShowState(list, ShowState::Minimised);
+    s.Type("Status Window", "/notify");
+    s.Recv(":irc.test 303 alice :bob carol");
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 25);
+    EXPECT_EQ(s.core->Windows().FindWindowRecord(list)->iconState, IconState::NewText);
+    s.sim.ui.SetShowState(list, ShowState::Normal);
+    s.core->Activated(list);
+    s.Settle();
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
+
+    // On top, the window itself shows the arrival: the button stays out.
+    s.Type("Status Window", "/notify");
+    s.core->Activated(list);
+    s.Recv(":irc.test 303 alice :bob carol");
+    EXPECT_EQ(s.sim.ui.toolbar.at(24).image, 24);
+}
+
 TEST(Toolbar, OptionsAndRemoteStateReachTheFrontEnd) {
     Scenario s(std::string(kIdentity) +
                "[Options]\noptions3=0,1,0,1,1,0,1,1,0,60,120,0,0,1\noptions4=500,0,0,0,0,0,1,0,0\n"
@@ -80,6 +119,25 @@ TEST(Toolbar, OptionsAndRemoteStateReachTheFrontEnd) {
     EXPECT_FALSE(s.sim.ui.toolbarOptions.tooltips);
     EXPECT_EQ(s.sim.ui.toolbarOptions.tooltipDelayMs, 250);
     EXPECT_EQ(s.sim.ui.toolbar.at(11).image, 12);  // events and commands both listening
+}
+
+TEST(Toolbar, RemoteIndicatorFollowsTheSwitchCommandsAtOnce) {
+    Scenario s(std::string(kIdentity) + "[Options]\noptions3=0,1,0,1,1,0,1,1,0,60,120,0,0,1\n");
+    s.Start();
+    ASSERT_EQ(s.sim.ui.toolbar.at(11).image, 12);
+    const struct {
+        std::string_view line;
+        int image;
+    } kCases[] = {
+        {"/events off", 14}, {"/commands off", 11}, {"/events on", 13},    {"/commands on", 12},
+        {"/remote off", 11}, {"/remote on", 12},    {"/remote maybe", 11}, {"/commands on", 14},
+    };
+    const WindowId status = s.core->Windows().FindWindowByName("Status Window")->id;
+    for (const auto& c : kCases) {
+        // Checked before any posted work runs: the button follows the command itself.
+        s.core->TypeLine(status, c.line, false);
+        EXPECT_EQ(s.sim.ui.toolbar.at(11).image, c.image) << c.line;
+    }
 }
 
 TEST(Toolbar, JokeGreetsTheCurrentNick) {

@@ -50,6 +50,23 @@ TEST(UrlCatcher, CaughtAddressesAreStoredOnceAndSurviveARestart) {
     EXPECT_EQ(saved.find("New.test"), std::string::npos) << saved;
 }
 
+TEST(UrlCatcher, IndicatorGoesOutWhenTheListWindowComesForward) {
+    Scenario s(UrlIni());
+    s.Register();
+    s.Type("Status Window", "/url");
+    const WindowId list = s.core->Urls().Window();
+    const WindowId status = s.core->Windows().FindWindowByName("Status Window")->id;
+    ASSERT_TRUE(list);
+    s.core->Activated(status);
+    s.Recv(":bob!b@h PRIVMSG alice :look at http://behind.test");
+    EXPECT_TRUE(s.core->Urls().IndicatorLit());
+    EXPECT_EQ(s.sim.ui.toolbar.at(26).image, 27);
+    s.core->Activated(list);
+    s.Settle();
+    EXPECT_FALSE(s.core->Urls().IndicatorLit());
+    EXPECT_EQ(s.sim.ui.toolbar.at(26).image, 26);
+}
+
 TEST(UrlCatcher, OffCatchesNothingAndUrlCommandSwitchesIt) {
     Scenario s;
     s.Register();
@@ -96,6 +113,14 @@ TEST(UrlList, UrlDashDDropsMarkedEntriesBeforeOpening) {
     s.Register();
     s.Type("Status Window", "/url -d");
     EXPECT_EQ(Rows(s), std::vector<std::string>{" *\tb\tURL:http://b.test"});
+    // The store on disk follows at once, not only at exit.
+    const std::string text = s.SettingsText();
+    EXPECT_EQ(text.find("http://a.test"), std::string::npos) << text;
+    EXPECT_NE(text.find("[WWW]\nw0=*:bURL:http://b.test\n"), std::string::npos) << text;
+    // With the window open, -d only brings it forward: nothing else goes.
+    s.core->Urls().CatchUrls("see http://c.test");
+    s.Type("Status Window", "/url -d");
+    EXPECT_EQ(Rows(s).size(), 2u);
 }
 
 TEST(UrlList, ViewOpensTheAddressAsOneArgument) {

@@ -32,6 +32,8 @@ TEST(UserInfo, SilentWhoisFillsTheDialog) {
               "Nick:\tbob\r\nName:\tBob Example\r\nMachine:\t~bobby@peer.test\r\nServer:\tirc.test Test server\r\n"
               "Away:\t(nope)\r\nIdle:\t(unavailable)\r\nChans:\t(none)");
     EXPECT_TRUE(s.core->UserCentral().QueriesEnabled());
+    // Front ends that show dialogs as text get the same lines.
+    EXPECT_EQ(s.sim.dialogs.FindOpen("userinfo")->text, s.core->UserCentral().InformationText());
     // While it is open, /uwho does nothing and WHOIS replies show as usual.
     s.Type("Status Window", "/uwho carol");
     EXPECT_EQ(s.CountSent("WHOIS carol"), 0);
@@ -69,6 +71,8 @@ TEST(UserInfo, QueriesGoToTheNickAndTheirRepliesStayInTheDialog) {
     s.Recv(":bob!b@peer.test NOTICE alice :\001VERSION BobClient 2\001");
     EXPECT_EQ(s.core->UserCentral().Reply(), "[bob VERSION reply]: BobClient 2");
     EXPECT_EQ(s.CountShown("Status Window", "[bob VERSION reply]: BobClient 2"), 0);
+    EXPECT_EQ(s.sim.dialogs.FindOpen("userinfo")->text,
+              s.core->UserCentral().InformationText() + "\r\nCtcp reply:\t[bob VERSION reply]: BobClient 2");
     // Someone else's reply shows as usual.
     s.Recv(":carol!c@peer.test NOTICE alice :\001VERSION CarolClient\001");
     EXPECT_TRUE(s.Shown("Status Window", "[carol VERSION reply]: CarolClient"));

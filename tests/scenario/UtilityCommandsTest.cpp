@@ -234,6 +234,37 @@ TEST(UtilityCommands, LoadAndSaveScriptFiles) {
     }
 }
 
+TEST(UtilityCommands, LoadAndSaveEventsCarryTheRawHandlers) {
+    Scenario s;
+    s.Start();
+    const std::string dir = s.sim.BaseDirectory();
+    const std::string before = s.core->GetSettings().files.raw;
+    std::ofstream(dir + "ev.ini", std::ios::binary) << "[Events]\ne0=1:ON JOIN:#:/echo hi\n"
+                                                    << "[Raw]\nr0=322:*:/echo listed\nr1=4*:*:/echo err\n";
+    std::ofstream(dir + "only.ini", std::ios::binary) << "[Events]\ne0=1:ON PART:#:/echo bye\n";
+    const auto& remote = s.core->RemoteScripts();
+
+    s.Type(kStatus, "/load -e ev.ini");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Loaded events from " + dir + "ev.ini"));
+    EXPECT_EQ(remote.Lines(RemoteList::Events), (std::vector<std::string>{"1:ON JOIN:#:/echo hi"}));
+    EXPECT_EQ(remote.Lines(RemoteList::Raw), (std::vector<std::string>{"322:*:/echo listed", "4*:*:/echo err"}));
+    EXPECT_EQ(s.core->GetSettings().files.raw, dir + "ev.ini");
+    EXPECT_NE(before, dir + "ev.ini");
+
+    // A file of events alone keeps the raw handlers loaded before.
+    s.Type(kStatus, "/load -e only.ini");
+    EXPECT_EQ(remote.Lines(RemoteList::Events), (std::vector<std::string>{"1:ON PART:#:/echo bye"}));
+    EXPECT_EQ(remote.Lines(RemoteList::Raw).size(), 2u);
+    EXPECT_EQ(s.core->GetSettings().files.raw, dir + "ev.ini");
+
+    s.Type(kStatus, "/save -e both.ini");
+    EXPECT_TRUE(s.Shown(kStatus, "*** Saved events to " + dir + "both.ini"));
+    const std::string saved = ReadFile(dir + "both.ini");
+    EXPECT_NE(saved.find("[Events]\ne0=1:ON PART:#:/echo bye\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Raw]\nr0=322:*:/echo listed\nr1=4*:*:/echo err\n"), std::string::npos) << saved;
+    EXPECT_EQ(s.core->GetSettings().files.raw, dir + "both.ini");
+}
+
 TEST(UtilityCommands, FlushDropsNickOnlyUsersOffEveryChannel) {
     Scenario s;
     s.Register();

@@ -253,6 +253,7 @@ int ChannelCommands::ChannelCommand(const CommandCall& call) {
     }
     infoCountdown = kChannelInfoSeconds;
     infoWindow = call.window;
+    channels.ClearBanList();
     const std::string name = host.WindowName(call.window);
     host.SendServerLine("MODE " + name + " +b\n", false);
     Say(call.window, "*** Retrieving " + name + " channel info...", kColourEventText);

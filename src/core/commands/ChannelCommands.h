@@ -45,6 +45,8 @@ public:
     // of the next one.
     virtual bool ChannelsListActive() const = 0;
     virtual void SetChannelsListMatch(std::string_view match) = 0;
+    // Forgets the bans collected for an earlier channel-info request.
+    virtual void ClearBanList() = 0;
     // Waits for the WHOIS reply that gives `nick`'s address (the caller
     // sends the WHOIS); `action` gets nick!user@host.
     virtual void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "commands/ScriptFiles.h"
@@ -11,8 +12,9 @@ namespace zolv {
 
 class Remote;
 
-// /load and /save of users (-u), commands (-c) and events (-e).
-void SetRemoteFileHandlers(ScriptFiles& files, Remote& remote);
+// /load and /save of users (-u), commands (-c) and events (-e); events
+// carry the raw handlers along, whose file setting is `rawFile`.
+void SetRemoteFileHandlers(ScriptFiles& files, Remote& remote, std::string& rawFile);
 
 // /flush [levels]: nick-only users that are on none of the user's channels
 // leave the users list. `onAnyChannel` tells whether a nick is in one of

@@ -587,6 +587,7 @@ void Dispatcher::OnMode() {
     const std::string own = server.OwnNick();
     std::vector<ModeChange> changes;
     std::string pendingQuery;
+    std::string keyBefore;
     bool channelWalk = false;
     bool modesChanged = false;
     WindowId output = windows.StatusWindow();
@@ -597,6 +598,7 @@ void Dispatcher::OnMode() {
         if (!state) return;
         output = window;
         channelWalk = true;
+        keyBefore = state->key;
         const bool events = EventsOn();
         std::size_t next = 4;
         bool adding = true;
@@ -636,11 +638,13 @@ void Dispatcher::OnMode() {
                 }
                 continue;
             }
-            if (letter == 'k' || letter == 'l') {
-                if (message.HasWord(next)) {
-                    const std::string_view parameter = message.Word(next++);
-                    if (letter == 'k') state->key = Cut(parameter, 100);
-                }
+            // A key comes with either sign (a removed one is no longer
+            // known); a limit only when it is set.
+            if ((letter == 'k' || (letter == 'l' && adding)) && message.HasWord(next)) {
+                const std::string_view parameter = message.Word(next++);
+                if (letter == 'k') state->key = adding ? Cut(parameter, 100) : std::string{};
+            } else if (letter == 'k' && !adding) {
+                state->key.clear();
             }
             modesChanged = true;
         }
@@ -686,6 +690,7 @@ void Dispatcher::OnMode() {
         input.channel = target;
         input.modeChanges = &changes;
         input.pendingModeQuery = pendingQuery;
+        input.keyBefore = keyBefore;
         Fire("ON MODE", input);
     }
     // The modes changed while the event handlers looked at them: ask for
@@ -892,9 +897,14 @@ void Dispatcher::OnPrivmsg() {
     if (channelTarget) {
         options.indent = 3;
         options.highlight = true;
-        Emit(window, words("<" + sender + ">"), kColourNormal, false, options);
         input.window = window;
-        if (EventsOn()) Fire("ON TEXT", input);
+        // The definitions decide first whether the line is shown at all: a
+        // hidden line is neither logged, caught for its addresses nor
+        // highlighted.
+        if (EventsOn() && !Fire("ON TEXT", input)) return;
+        // A definition's commands may have closed the window meanwhile.
+        if (windows.FindWindowByName(targetName) != window) return;
+        Emit(window, words("<" + sender + ">"), kColourNormal, false, options);
         return;
     }
     if (first == '$') {

@@ -151,6 +151,7 @@ public:
     void CollectUserInfo(std::string_view nick);
     const UserInfo& CollectedUserInfo() const { return userInfo; }
     void ClearUserInfo() { userInfo = {}; }
+    void ClearBanList() { banList.clear(); }
     // The channels list being received or last received, and its window.
     bool ChannelsListActive() const { return channelsListActive; }
     const std::vector<ChannelsListRow>& ChannelsListRows() const { return channelRows; }

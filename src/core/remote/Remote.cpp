@@ -328,7 +328,9 @@ void Remote::SetListening(RemoteSection section, bool on) {
     const std::size_t position = section == RemoteSection::Raw      ? kOpt3Raw
                                  : section == RemoteSection::Events ? kOpt3Events
                                                                     : kOpt3Commands;
+    if ((settings.options3[position] != 0) == on) return;
     settings.options3[position] = on ? 1 : 0;
+    if (hooks.switchesChanged) hooks.switchesChanged();
 }
 
 bool Remote::SetGroups(const std::vector<std::string_view>& names, bool enable) {
@@ -557,7 +559,61 @@ bool ParseDefinition(std::string_view line, RemoteSection section, std::string_v
     return true;
 }
 
+// Whether a definition's first field is a level field: its prefixes, then a digit.
+bool HasLevelField(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view field = line.substr(0, colon);
+    const std::size_t digit = field.find_first_not_of("+@*!<>=");
+    return digit != std::string_view::npos && field[digit] >= '0' && field[digit] <= '9';
+}
+
 }  // namespace
+
+std::vector<std::string> ConvertOldDefinitions(const std::vector<std::string>& lines, RemoteList list) {
+    const RemoteSection section = list == RemoteList::Commands ? RemoteSection::Commands : RemoteSection::Events;
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    int depth = 0;
+    for (const std::string& source : lines) {
+        const bool comment = IsScriptComment(source);
+        const int braces = comment ? 0 : CountBlockBraces(source);
+        // The lines of a block are commands, never definitions.
+        if (depth > 0 || comment || Trim(source).empty() || ParseGroup(source) ||
+            (list != RemoteList::Commands && list != RemoteList::Events)) {
+            if (depth > 0) depth = std::max(0, depth + braces);
+            out.push_back(source);
+            continue;
+        }
+        std::string_view rest = SkipLeadingSpaces(source);
+        std::string line;
+        if (StartsWithNoCase(rest, "me:")) {
+            line = std::string(rest.substr(0, 3));
+            rest.remove_prefix(3);
+        }
+        // A definition without a level was one for everybody.
+        if (!HasLevelField(rest)) {
+            line += "1:";
+        } else {
+            const std::size_t colon = rest.find(':');
+            line += std::string(rest.substr(0, colon + 1));
+            rest.remove_prefix(colon + 1);
+        }
+        // Event names were written without their "ON".
+        if (section == RemoteSection::Events) {
+            const std::string_view body = SkipLeadingSpaces(rest);
+            const std::string_view name = Trim(body.substr(0, body.find_first_of(":{")));
+            if (!StartsWithNoCase(name, "ON ") && ShapeOf("ON " + std::string(name))) line += "ON ";
+            rest = body;
+        }
+        line += std::string(rest);
+        Definition def;
+        const bool parsed = ParseDefinition(line, section, {}, def);
+        depth = parsed && def.block ? std::max(0, 1 + CountBlockBraces(def.command.substr(1))) : std::max(0, braces);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
 
 // A section's lines taken apart once, so that an event only compares.
 struct Remote::CompiledLine {
@@ -811,7 +867,8 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
                 if (!FilesMatch(filters[0], context.text)) continue;
             } else if (event == "ON MODE" || event == "ON SERVERMODE") {
                 if (!TargetMatches(filters[0], target)) continue;
-                candidate.command = LockCommand(target, filters[1], def.hasCommand ? def.command : std::string_view{});
+                candidate.command = LockCommand(target, filters[1], def.hasCommand ? def.command : std::string_view{},
+                                                context.input ? context.input->keyBefore : std::string_view{});
             } else if (event == "ON QUIT") {
                 candidate.parms = context.text;
             } else if (event == "ON TOPIC") {
@@ -849,23 +906,61 @@ bool Remote::Walk(RemoteSection section, std::string_view name, Context& context
     return true;
 }
 
-std::string Remote::LockCommand(std::string_view channel, std::string_view modes, std::string_view command) const {
-    // The sign in force at the "k", if the field has one.
-    char sign = '+';
-    bool keyLetter = false;
-    for (const char c : modes) {
-        if (c == '+' || c == '-') sign = c;
-        if (c == 'k') {
-            keyLetter = true;
-            break;
+std::string BuildModeLock(std::string_view channel, std::string_view modes, std::string_view command,
+                          std::string_view keyNow, std::string_view keyBefore) {
+    const std::size_t space = modes.find(' ');
+    const std::string_view letters = modes.substr(0, space);
+    std::vector<std::string_view> parameters;
+    if (space != std::string_view::npos) {
+        std::string_view rest = modes.substr(space);
+        while (!rest.empty()) {
+            const std::size_t begin = rest.find_first_not_of(' ');
+            if (begin == std::string_view::npos) break;
+            rest.remove_prefix(begin);
+            const std::size_t stop = rest.find(' ');
+            parameters.push_back(rest.substr(0, stop));
+            rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop);
         }
     }
-    std::string lock = "/mode " + std::string(channel) + " " + std::string(modes);
-    const std::string key = hooks.channelKey ? hooks.channelKey(channel) : std::string{};
-    if (keyLetter && sign == '-' && !key.empty()) lock += " " + key;
-    if (keyLetter && sign == '+' && !key.empty()) lock = "/mode " + std::string(channel) + " -k " + key + " | " + lock;
+    // The sign in force at the "k", and how many parameters the letters
+    // before it take (a key either way, a limit only when set).
+    char sign = '+';
+    bool keyLetter = false;
+    std::size_t keyParameter = 0;
+    for (const char c : letters) {
+        if (c == '+' || c == '-') {
+            sign = c;
+        } else if (c == 'k') {
+            keyLetter = true;
+            break;
+        } else if (c == 'l' && sign == '+') {
+            ++keyParameter;
+        }
+    }
+    const std::string head = "/mode " + std::string(channel) + " ";
+    std::string lock = head + std::string(modes);
+    if (keyLetter && sign == '-' && !keyNow.empty()) lock += " " + std::string(keyNow);
+    if (keyLetter && sign == '+') {
+        const std::string_view locked = keyParameter < parameters.size() ? parameters[keyParameter]
+                                        : !keyBefore.empty()             ? keyBefore
+                                                                         : keyNow;
+        if (!locked.empty() && keyParameter >= parameters.size()) {
+            // The field names no key: the key the channel had follows the "k".
+            parameters.resize(keyParameter);
+            parameters.push_back(locked);
+            lock = head + std::string(letters);
+            for (std::string_view parameter : parameters) lock += " " + std::string(parameter);
+        }
+        if (!keyNow.empty() && keyNow != locked) lock = head + "-k " + std::string(keyNow) + " | " + lock;
+    }
     if (!command.empty()) lock += " | " + std::string(command);
     return lock;
+}
+
+std::string Remote::LockCommand(std::string_view channel, std::string_view modes, std::string_view command,
+                                std::string_view keyBefore) const {
+    const std::string key = hooks.channelKey ? hooks.channelKey(channel) : std::string{};
+    return BuildModeLock(channel, modes, command, key, keyBefore);
 }
 
 int Remote::RunWinner(const std::vector<std::string>& lines, Winner& winner, Context& context) {

@@ -42,6 +42,8 @@ public:
     bool Changed() const { return changed || users.Changed(); }
     void MarkChanged() { changed = true; }
 
+    // The file a section is kept in.
+    const std::string& SectionFile(RemoteList list) const { return FileOf(list); }
     // Reads [Users], [Commands], [Events] and [Raw] from their files.
     void Load(ConfigFile& config);
     // Writes the four sections into their files, in one rewrite.
@@ -81,6 +83,8 @@ public:
         std::function<bool(std::string_view channel)> ownOp;
         // The channel's key, when its window knows one.
         std::function<std::string(std::string_view channel)> channelKey;
+        // A listening switch changed (the toolbar shows them).
+        std::function<void()> switchesChanged;
     };
     void SetHooks(Hooks given) { hooks = std::move(given); }
 
@@ -97,7 +101,8 @@ private:
     int RunWinner(const std::vector<std::string>& lines, Winner& winner, Context& context);
     bool OwnNick(std::string_view nick) const;
     // ON MODE definitions lock the channel's modes.
-    std::string LockCommand(std::string_view channel, std::string_view modes, std::string_view command) const;
+    std::string LockCommand(std::string_view channel, std::string_view modes, std::string_view command,
+                            std::string_view keyBefore) const;
     std::optional<std::string> Variable(std::string_view name) const;
     bool TargetMatches(std::string_view list, std::string_view target) const;
     std::vector<std::string>& ListOf(RemoteSection section);
@@ -123,6 +128,20 @@ private:
     std::string chain;        // what follows the ":>" of the command just run
     std::string chainBuffer;  // every chain of the event, for its length limit
 };
+
+// The command an ON MODE definition runs to put the channel's modes back:
+// "/mode <channel> <modes>". A lock that removes the key names the key now
+// set; a lock that keeps a key removes the key now set (when it is not the
+// locked one) and sets the locked key: the one the field gives after the
+// letters, else the key the channel had before the change.
+std::string BuildModeLock(std::string_view channel, std::string_view modes, std::string_view command,
+                          std::string_view keyNow, std::string_view keyBefore);
+
+// Definitions of the older form ([Commands] cm0..., [Events] ev0... kept in
+// zolv.ini itself) in the current form. The older form could leave the
+// level out (it meant 1) and wrote event names without "ON" ("TEXT",
+// "JOIN"); block lines, groups and comments stay as they are.
+std::vector<std::string> ConvertOldDefinitions(const std::vector<std::string>& lines, RemoteList list);
 
 // remote, commands, events, enable, disable, groups and the user-list
 // commands auser, guser, ruser, rlevel, ulist, dlevel.

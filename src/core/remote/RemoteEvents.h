@@ -35,6 +35,8 @@ struct RemoteEventInput {
     // changed and still need a "MODE %s" query (empty when none).
     const std::vector<ModeChange>* modeChanges = nullptr;
     std::string_view pendingModeQuery;
+    // The channel key known before the mode line changed it.
+    std::string_view keyBefore;
 };
 
 // Runs the best-matching remote definition; false means a definition halted

@@ -293,6 +293,33 @@ void FingerClient::MenuCommand() {
         platform.ui.Beep();
 }
 
+std::vector<PopupItem> FingerClient::MenuItems() const {
+    std::vector<PopupItem> items;
+    items.push_back({kFingerMenuBase, running ? "Cancel Fin&ger\tAlt+G" : "Fin&ger...\tAlt+G", {}, true});
+    for (std::size_t i = 0; i < settings.finger.size() && i < std::size_t(kFingerMenuTargets); ++i)
+        items.push_back({kFingerMenuBase + 1 + int(i), settings.finger[i].text, {}, true});
+    return items;
+}
+
+bool FingerClient::RunMenuItem(int command) {
+    if (command < kFingerMenuBase || command > kFingerMenuBase + kFingerMenuTargets) return false;
+    if (command == kFingerMenuBase) {
+        MenuCommand();
+        return true;
+    }
+    const std::size_t index = std::size_t(command - kFingerMenuBase - 1);
+    // A stale entry (the history was cleared meanwhile) does nothing.
+    if (index >= settings.finger.size()) {
+        platform.ui.Beep();
+        return true;
+    }
+    // Copied: starting the query moves the entry to the front.
+    const std::string target = settings.finger[index].text;
+    if (running) StopFinger({});
+    StartFinger(target, false);
+    return true;
+}
+
 void FingerClient::DialogAccepted(std::string_view target) {
     if (target.empty() || target.size() > kMaxTarget) {
         platform.ui.Beep();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/Settings.h"
 #include "protocol/ProtocolWindows.h"
@@ -17,6 +18,9 @@
 namespace zolv {
 
 inline constexpr std::uint16_t kFingerPort = 79;
+// The finger menu's commands: its first entry, then the latest targets.
+inline constexpr int kFingerMenuBase = 3631;
+inline constexpr int kFingerMenuTargets = 5;
 
 struct FingerHooks {
     // The server connection is established.
@@ -58,6 +62,11 @@ public:
     // /finger [target] and the menu's Finger command.
     int FingerCommand(const CommandCall& call);
     void MenuCommand();
+    // The finger menu: "Fin&ger..." (or the cancel of a running query) and
+    // the latest targets, numbered from kFingerMenuBase.
+    std::vector<PopupItem> MenuItems() const;
+    // A command of that menu; false when the number is not one of its.
+    bool RunMenuItem(int command);
     // The finger dialog's OK with a target, and its clear button.
     void DialogAccepted(std::string_view target);
     void ClearHistory();

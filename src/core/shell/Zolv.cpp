@@ -13,6 +13,7 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
+#include "remote/OldDefinitions.h"
 #include "ui/Colours.h"
 #include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
@@ -385,6 +386,7 @@ public:
         core.dispatcher.ScheduleOp(seconds, channel, nick);
     }
     bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
+    void ClearBanList() override { core.dispatcher.ClearBanList(); }
     void SetChannelsListMatch(std::string_view match) override {
         core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
     }
@@ -413,7 +415,11 @@ public:
     bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
     void ShowUrlList() override { core.urls.ShowUrlList(); }
-    void DropMarkedUrls() override { core.urls.DropMarked(); }
+    void DropMarkedUrls() override {
+        // Written at once, as every other change of the list is.
+        core.urls.DropMarked();
+        core.SaveUrlList();
+    }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
     std::optional<std::string> DdeRequest(std::string_view service, std::string_view topic,
                                           std::string_view item) override {
@@ -519,7 +525,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     RegisterPlayCommand(interpreter, play);
     SetScriptFileHandlers(scriptFiles, aliases, popups, interpreter.Vars(), [this] { RefreshUserMenu(); });
     RegisterScriptFileCommands(interpreter, scriptFiles);
-    SetRemoteFileHandlers(scriptFiles, remote);
+    SetRemoteFileHandlers(scriptFiles, remote, settings.files.raw);
     RegisterFlushCommand(interpreter, remote, [this](std::string_view nick) {
         for (const auto& [window, state] : channels)
             if (state->nicks.Contains(nick)) return true;
@@ -576,6 +582,7 @@ void Zolv::WireRemote(ProtocolParts& parts) {
         const ChannelState* state = record ? Channel(record->id) : nullptr;
         return state ? state->key : std::string{};
     };
+    hooks.switchesChanged = [this] { RefreshToolbar(false); };
     remote.SetHooks(std::move(hooks));
     ProtocolHooks protocolHooks = dispatcher.Hooks();
     // The user commands' address look-ups share the silent WHOIS with /ban's.
@@ -714,7 +721,10 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
         return sounds.HandleSoundRequest(nick, rest, window);
     };
     hooks.userInfoOpenFor = [this](std::string_view nick) { return userInfo.OpenFor(nick); };
-    hooks.userInfoReply = [this](std::string_view line) { userInfo.SetReply(line); };
+    hooks.userInfoReply = [this](std::string_view line) {
+        userInfo.SetReply(line);
+        ShowUserInfoText();
+    };
     ctcp.SetHooks(std::move(hooks));
     RegisterCtcpCommand(interpreter, ctcp, [this] { return connection.HasSocket() && connection.Connected(); });
 
@@ -725,6 +735,13 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
     notifyHooks.notifyButton = [this](bool lit) {
         toolbarNotifyLit = lit;
         ScheduleToolbarRefresh();
+        // A minimised notify window shows the news on its icon too.
+        const WindowId window = notify.Window();
+        WindowRecord* record = lit && window ? windows.FindWindowRecord(window) : nullptr;
+        if (record && platform.ui.GetShowState(window) == ShowState::Minimised) {
+            record->iconState = IconState::NewText;
+            platform.ui.InvalidateIcon(window);
+        }
     };
     notifyHooks.onTop = [this](WindowId window) {
         return windows.ActiveWindow() == window && platform.ui.GetShowState(window) != ShowState::Minimised;
@@ -756,6 +773,7 @@ void Zolv::WireUrls() {
         if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
     };
     hooks.save = [this] { SaveUrlList(); };
+    hooks.indicator = [this](bool) { ScheduleToolbarRefresh(); };
     urls.SetHooks(std::move(hooks));
 
     // The channels list catches the addresses of the topics it shows.
@@ -825,6 +843,11 @@ void Zolv::WireServices() {
     finger.findAddress = [this](std::string_view nick) { return dispatcher.Addresses().Find(nick); };
     finger.historyChanged = [this] {
         if (auto saved = SaveListByName(config, settings, "Finger"); !saved) PrintProblems({saved.error()});
+        platform.ui.SetFingerMenu(fingerClient.MenuItems());
+    };
+    finger.runningChanged = [this](bool) {
+        platform.ui.SetFingerMenu(fingerClient.MenuItems());
+        RefreshToolbar(false);
     };
     finger.openDialog = [this] {
         if (!platform.dialogs.Open("finger", [](bool) {})) platform.ui.Beep();
@@ -856,16 +879,22 @@ void Zolv::WireServices() {
     };
     protocolHooks.userInfoDialogOpen = [this] { return userInfo.IsOpen(); };
     protocolHooks.openUserInfo = [this](const UserInfo& info) { OpenUserInfoDialog(info); };
-    protocolHooks.userInfoStatus = [this](std::string_view text) { userInfo.SetReply(text); };
+    protocolHooks.userInfoStatus = [this](std::string_view text) {
+        userInfo.SetReply(text);
+        ShowUserInfoText();
+    };
     dispatcher.SetHooks(std::move(protocolHooks));
 }
 
 void Zolv::OpenUserInfoDialog(const UserInfo& info) {
     userInfo.Open(info);
-    if (platform.dialogs.Open("userinfo", [life = std::weak_ptr<char>(lifeToken), this](bool) {
-            if (!life.expired()) UserInfoDialogClosed();
-        }))
+    userInfoDialog = platform.dialogs.Open("userinfo", [life = std::weak_ptr<char>(lifeToken), this](bool) {
+        if (!life.expired()) UserInfoDialogClosed();
+    });
+    if (userInfoDialog) {
+        ShowUserInfoText();
         return;
+    }
     // No dialog to show it in (zolv-headless): the text goes to the status window.
     std::string_view text = userInfo.InformationText();
     while (!text.empty()) {
@@ -879,7 +908,16 @@ void Zolv::OpenUserInfoDialog(const UserInfo& info) {
     UserInfoDialogClosed();
 }
 
+void Zolv::ShowUserInfoText() {
+    if (!userInfoDialog || !userInfo.IsOpen()) return;
+    std::string text = userInfo.InformationText();
+    if (!userInfo.Reply().empty())
+        text += (text.empty() ? "" : "\r\n") + std::string("Ctcp reply:\t") + userInfo.Reply();
+    platform.dialogs.ShowText(userInfoDialog, text);
+}
+
 void Zolv::UserInfoDialogClosed() {
+    userInfoDialog = {};
     userInfo.Close();
     dispatcher.ClearUserInfo();
     if (auto saved = SaveListByName(config, settings, "UserCentral"); !saved) PrintProblems({saved.error()});
@@ -949,6 +987,7 @@ void Zolv::Start() {
     popups.Load(config, settings.files.popups);
     LoadVariables(interpreter.Vars(), config, settings.files.variables);
     remote.Load(config);
+    ConvertOldRemoteDefinitions(config, remote, platform.dialogs);
     adapters->placements.Load(config);
     LoadSecrets();
 
@@ -961,6 +1000,7 @@ void Zolv::Start() {
     platform.ui.SetFrameTitle(title);
     RefreshUserMenu();
     RefreshToolbar(true);
+    platform.ui.SetFingerMenu(fingerClient.MenuItems());
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
     PrintProblems(problems);
 
@@ -1222,7 +1262,16 @@ void Zolv::ShowStateChanged(WindowId id, ShowState state) {
     }
 }
 
-void Zolv::Activated(WindowId id) { windows.OnActivated(id); }
+void Zolv::Activated(WindowId id) {
+    windows.OnActivated(id);
+    // Looking at the notify window is seeing who arrived, at the URL list
+    // what was caught.
+    if (toolbarNotifyLit && id && id == notify.Window()) {
+        toolbarNotifyLit = false;
+        ScheduleToolbarRefresh();
+    }
+    if (id && id == urls.Window()) urls.WindowActivated();
+}
 
 bool Zolv::CloseRequested(WindowId id) { return CloseWindow(id); }
 
@@ -1371,6 +1420,7 @@ void Zolv::RunMenuCommand(int command) {
         links.RunPopupCommand(command, FirstSelectedRow(links.Window()));
         return;
     }
+    if (fingerClient.RunMenuItem(command)) return;
     if (command >= kChannelsListPopupBase && command < kChannelsListPopupBase + 7) {
         RunChannelsListCommand(command - kChannelsListPopupBase);
         return;

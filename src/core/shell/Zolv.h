@@ -23,8 +23,8 @@
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
-#include "dialogs/UserInfoModel.h"
 #include "dialogs/TimerDialogModel.h"
+#include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
 #include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
@@ -48,8 +48,8 @@
 #include "ui/InputController.h"
 #include "ui/Links.h"
 #include "ui/Logging.h"
-#include "ui/UrlList.h"
 #include "ui/Toolbar.h"
+#include "ui/UrlList.h"
 #include "ui/WindowList.h"
 #include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
@@ -140,6 +140,8 @@ public:
     // with its address book written back.
     void OpenUserInfoDialog(const UserInfo& info);
     void UserInfoDialogClosed();
+    // The dialog's text for front ends that show it as text.
+    void ShowUserInfoText();
     CommandInterpreter& Interpreter() { return interpreter; }
     AliasList& Aliases() { return aliases; }
     Popups& PopupMenus() { return popups; }
@@ -339,6 +341,7 @@ private:
     void RefreshToolbar(bool everySlot);
     Toolbar toolbar;
     bool toolbarNotifyLit = false;
+    DialogId userInfoDialog;  // the user information dialog while open
     bool toolbarRefreshPosted = false;
     ToolbarOptions toolbarOptions;
     bool started = false;

@@ -79,6 +79,10 @@ public:
     // Written back to the settings file by the caller ([WWW]).
     const StringList& Entries() const { return settings.www; }
     bool IndicatorLit() const { return indicatorLit; }
+    // The list window came to the top: what was caught is seen.
+    void WindowActivated() {
+        if (indicatorLit) Light(false);
+    }
 
     int RowCount() const { return int(rows.size()); }
     std::string RowText(int row) const;

@@ -78,6 +78,14 @@ public:
     // Closes a dialog opened by Open or OpenForm as if cancelled; an unknown
     // id does nothing.
     virtual void Close(DialogId id) = 0;
+    // The text a dialog opened by Open shows besides its controls, lines
+    // separated by CR LF, given again whenever it changes (the user
+    // information dialog's WHOIS lines and CTCP reply). Front ends that draw
+    // the dialog from its model ignore it.
+    virtual void ShowText(DialogId id, std::string_view text) {
+        (void)id;
+        (void)text;
+    }
     // Whether a modal dialog or message box is open now.
     virtual bool ModalOpen() const = 0;
 };

@@ -191,6 +191,9 @@ public:
     // The user's own menu in the menu bar, right after the DCC menu; no items
     // removes it.
     virtual void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) = 0;
+    // The popup of the Tools menu's finger entry; its first item names the
+    // entry. Front ends without a menu bar ignore it.
+    virtual void SetFingerMenu(const std::vector<PopupItem>& items) { (void)items; }
 
     // List boxes (nick list, channels list, URL list, ...).
     virtual void ListChanged(WindowId id, ListChange change) = 0;

@@ -102,6 +102,8 @@ public:
     }
     std::string userMenuTitle;
     std::vector<PopupItem> userMenu;
+    void SetFingerMenu(const std::vector<PopupItem>& items) override { fingerMenu = items; }
+    std::vector<PopupItem> fingerMenu;
     void ToolbarButtonChanged(int slot, const ToolbarButton& button) override {
         toolbar[slot] = button;
         ++toolbarUpdates;

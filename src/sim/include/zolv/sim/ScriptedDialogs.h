@@ -39,6 +39,7 @@ struct OpenedDialog {
     std::optional<bool> accepted;  // how it was closed
     bool closedByCore = false;
     std::optional<Form> form;  // the form, for one opened by OpenForm
+    std::string text;          // the latest ShowText
 };
 
 class ScriptedDialogs final : public Dialogs {
@@ -52,6 +53,9 @@ public:
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
+    void ShowText(DialogId id, std::string_view text) override {
+        if (OpenedDialog* dialog = FindRecord(id)) dialog->text = std::string(text);
+    }
     bool ModalOpen() const override { return nested > 0 || modalOpen; }
 
     // Answers for the next boxes, in order. `whileOpen` runs inside the box,
