@@ -57,6 +57,7 @@ Dcc::Dcc(Platform& platform, Settings& settings, WindowList& windows, ServerConn
 
 Dcc::~Dcc() {
     if (offerDialog) platform.dialogs.Close(std::exchange(offerDialog, {}));
+    if (fileServerWarning) platform.dialogs.Close(std::exchange(fileServerWarning, {}));
     for (auto& chat : chats) CloseChatSocket(*chat);
     for (auto& send : sends) CloseSendIo(*send);
     for (auto& get : gets) CloseGetIo(*get);
@@ -221,6 +222,7 @@ void Dcc::CloseOfferDialog() {
 
 void Dcc::RegisterCommands(CommandInterpreter& interpreter) {
     interpreter.RegisterCommand("dcc", [this](CommandCall& call) { return DccCommand(call); });
+    interpreter.RegisterCommand("fserve", [this](CommandCall& call) { return FserveCommand(call); });
     auto policy = [this](CommandCall& call, std::size_t position, std::string_view head) {
         if (auto chosen = PolicyWord(call.Word(1))) settings.options[position] = *chosen;
         PrintIn(call.window, std::string(head) + PolicyText(settings.options[position]), kColourInfoText);
@@ -527,6 +529,7 @@ void Dcc::OnSecondTick() {
         const DialogId dialog = std::exchange(offerDialog, {});
         platform.dialogs.Close(dialog);
     }
+    FileServerTick();
     const std::int64_t now = Now();
     const std::int64_t limit = settings.options3[dccopt::kTransferTimeout];
     std::vector<std::uint64_t> ids;

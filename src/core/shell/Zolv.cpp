@@ -13,8 +13,8 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
-#include "ui/WindowMenu.h"
 #include "ui/Colours.h"
+#include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -618,6 +618,9 @@ void Zolv::WireDcc() {
         if (auto saved = SaveOptions(config, settings); !saved) problems.push_back(saved.error());
         if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
         PrintProblems(problems);
+    };
+    hooks.saveFileServerWarning = [this] {
+        if (auto saved = SaveFileServerWarning(config, settings); !saved) PrintProblems({saved.error()});
     };
     dcc.SetHooks(std::move(hooks));
     transfers = adapters.get();
