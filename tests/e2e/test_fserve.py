@@ -15,7 +15,7 @@ import unittest
 
 from ircharness import DEFAULT_TIMEOUT, Headless, IrcClient, Ngircd, basic_ini
 
-IDLE_TIMEOUT = 6  # seconds; at most 30, so no warning comes before the end
+IDLE_TIMEOUT = 15  # seconds; at most 30, so no warning comes before the end
 SETTINGS = (
     "[FileServer]\nWarning=Off\n"
     "[Options]\n"

@@ -29,7 +29,7 @@ std::string Lines100() {
     std::string text;
     for (int i = 0; i < 100; ++i) {
         char line[32];
-        std::snprintf(line, sizeof line, "line %02d ...............\n", i);
+        std::snprintf(line, sizeof line, "line %02d ................\n", i);
         text += line;
     }
     return text;
@@ -337,9 +337,10 @@ TEST(FileServer, ReadSendsPagesWithTheirPrompt) {
     EXPECT_EQ(s.Ask("read -7"), "No filename specified.\n");
     EXPECT_EQ(s.Ask("read empty.txt"), "Unable to access specified file.\n");
     EXPECT_EQ(s.Ask("read Sub"), "Unable to access specified file.\n");
-    // The page length stays as last set; dirinfo pages have no percentage.
+    // The page length stays as last set, by "read -7" too; dirinfo pages
+    // have no percentage.
     Write(tree.home / "Sub" / "dirinfo.srv", lines);
-    EXPECT_EQ(s.Ask("cd Sub"), page(0, 50) + "['C' for more, 'S' to stop]\n");
+    EXPECT_EQ(s.Ask("cd Sub"), page(0, 7) + "['C' for more, 'S' to stop]\n");
     EXPECT_EQ(s.Ask("s"), "[" + tree.Home() + "/Sub]\n");
 }
 
@@ -385,6 +386,7 @@ TEST(FileServer, BlockedSendsResumeWithoutLossOrRepeats) {
         s.session.Writable();
     }
     EXPECT_EQ(s.chat.Take(), whole);
+    s.chat.window.reset();
     // The idle warning goes only to a session that waits for a command.
     s.session.WarnIdle();
     EXPECT_EQ(s.chat.Take(), "Closing Idle connection in 30 seconds...\n");
