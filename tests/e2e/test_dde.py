@@ -124,16 +124,16 @@ class DdeService(unittest.TestCase):
         self.zolv.type(f"/echo $dde {SERVICE} NICKNAME x")
         self.zolv.expect(r"^\[[^]]+\] zolvbot$")
         # $dde of the other program goes over the bus and waits for its answer.
-        self.zolv.type("/echo [ $+ $dde Other NICKNAME x $+ ]")
-        self.zolv.expect(r"^\[[^]]+\] \[other\]$")
-        self.zolv.type("/echo [ $+ $dde Other NOSUCHTOPIC x $+ ]")
-        self.zolv.expect(r"^\[[^]]+\] \[\]$")
+        self.zolv.type("/echo got < $+ $dde Other NICKNAME x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <other>$")
+        self.zolv.type("/echo got < $+ $dde Other NOSUCHTOPIC x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <>$")
         # A program that does not answer (stopped) costs the time-out, one second, and no more.
         os.kill(other.proc.pid, signal.SIGSTOP)
         try:
             started = time.monotonic()
-            self.zolv.type("/echo [ $+ $dde Other VERSION x $+ ]")
-            self.zolv.expect(r"^\[[^]]+\] \[\]$")
+            self.zolv.type("/echo got < $+ $dde Other VERSION x $+ >")
+            self.zolv.expect(r"^\[[^]]+\] got <>$")
             waited = time.monotonic() - started
         finally:
             os.kill(other.proc.pid, signal.SIGCONT)
@@ -141,8 +141,8 @@ class DdeService(unittest.TestCase):
         self.assertLess(waited, 5)
         # Nobody owns the name: the bus says so at once.
         started = time.monotonic()
-        self.zolv.type("/echo [ $+ $dde Nobody VERSION x $+ ]")
-        self.zolv.expect(r"^\[[^]]+\] \[\]$")
+        self.zolv.type("/echo got < $+ $dde Nobody VERSION x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <>$")
         self.assertLess(time.monotonic() - started, 0.9)
         self.zolv.type(f"/echo $dde {SERVICE} NICKNAME x")
         self.zolv.expect(r"^\[[^]]+\] zolvbot$")

@@ -132,8 +132,8 @@ TEST(Dde, DdeOfAnotherProgramWaitsForItsAnswer) {
     s.sim.ipc.AddService("Browser", other);
     s.sim.ipc.AddSilentService("Stuck");
     s.Start();
-    s.Type("Status Window", "/echo [ $+ $dde Browser VERSION x $+ ]");
-    EXPECT_TRUE(s.Shown("Status Window", "[answer]"));
+    s.Type("Status Window", "/echo got < $+ $dde Browser VERSION x $+ >");
+    EXPECT_TRUE(s.Shown("Status Window", "got <answer>"));
     EXPECT_EQ(other.requests, std::vector<std::string>{"VERSION"});
     const sim::IpcCall& asked = s.sim.ipc.Calls().back();
     EXPECT_EQ(asked.service, "Browser");
@@ -141,8 +141,8 @@ TEST(Dde, DdeOfAnotherProgramWaitsForItsAnswer) {
     EXPECT_EQ(asked.waitedMs, 1000);
     for (std::string_view service : {"Stuck", "Nobody"}) {
         SCOPED_TRACE(service);
-        s.Type("Status Window", "/echo [ $+ $dde " + std::string(service) + " VERSION x $+ ]");
-        EXPECT_TRUE(s.Shown("Status Window", "[]"));
+        s.Type("Status Window", "/echo got < $+ $dde " + std::string(service) + " VERSION x $+ >");
+        EXPECT_TRUE(s.Shown("Status Window", "got <>"));
         EXPECT_EQ(s.sim.ipc.Calls().back().waitedMs, 1000);
     }
 }

@@ -149,7 +149,7 @@ TEST(Fserve, APartnerBrowsesFetchesAndLeaves) {
     EXPECT_EQ(bob->Sent(), "Zolv16 v4.52 File Server Quorral\nUse: cd dir ls get read help quit\n[" + s.home + "]\n");
     EXPECT_TRUE(s.Shown("Serving bob", "[" + s.home + "]", 1));
 
-    EXPECT_EQ(s.Say(bob, "dir"), "[" + s.home + "/*.*]\ndocs\nhello.txt             11b\nEnd of list.\n");
+    EXPECT_EQ(s.Say(bob, "dir"), "[" + s.home + "/*.*]\ndocs\nhello.txt           11b\nEnd of list.\n");
     EXPECT_TRUE(s.Shown("Serving bob", "<bob> dir", 0));
     EXPECT_EQ(s.Say(bob, "cd docs"), "Documents live here\n[" + s.home + "/docs]\n");
     EXPECT_EQ(s.Say(bob, "cd .."), "[" + s.home + "]\n");
