@@ -182,7 +182,7 @@ TEST_F(DBusIpcTest, WaitingRequestsEndAtTheirTimeOut) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(client.RequestAndWait(service, "VERSION", "", 300ms), std::nullopt);
-    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_GE(clock.elapsed(), 250);  // the bus rounds its timer
     EXPECT_LT(clock.elapsed(), 3000);
     clock.restart();
     EXPECT_EQ(client.RequestAndWait(service + "nobody", "VERSION", "", 5000ms), std::nullopt);
