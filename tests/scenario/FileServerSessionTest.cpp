@@ -185,6 +185,22 @@ TEST(Fserve, APartnerBrowsesFetchesAndLeaves) {
     EXPECT_EQ(events.fired, expected);
 }
 
+// The limit counts the partner's sends that are offered or running.
+TEST(Fserve, GetsBeyondTheLimitWait) {
+    FserveScenario s;
+    sim::FakePeer* bob = s.Connect("1");
+    EXPECT_EQ(s.Say(bob, "get hello.txt"), "");
+    EXPECT_EQ(s.Say(bob, "get hello.txt"), "Max. number of gets in progress.\n");
+    EXPECT_EQ(s.CountSent("PRIVMSG bob :\001DCC SEND hello.txt "), 1);
+    sim::FakePeer* receiver = s.sim.net.Incoming(s.OfferedPort("SEND"), Endpoint{kBobAddress, 5001});
+    s.Settle();
+    receiver->Push(Ack(11));
+    s.Settle();
+    EXPECT_TRUE(s.Shown("Send bob hello.txt", "DCC Send completed"));
+    EXPECT_EQ(s.Say(bob, "get hello.txt"), "");
+    EXPECT_EQ(s.CountSent("PRIVMSG bob :\001DCC SEND hello.txt "), 2);
+}
+
 TEST(Fserve, ThePartnerClosing) {
     FserveScenario s;
     RecordingEvents events;
