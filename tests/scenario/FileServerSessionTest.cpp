@@ -201,6 +201,23 @@ TEST(Fserve, GetsBeyondTheLimitWait) {
     EXPECT_EQ(s.CountSent("PRIVMSG bob :\001DCC SEND hello.txt "), 2);
 }
 
+// The DCC options hold the file server's time-out and limit, within their bounds.
+TEST(Fserve, TheDccOptionsSetTheTimeOutAndTheLimit) {
+    FserveScenario s;
+    s.core->RunMenuCommand(kCmdDccOptions);
+    const sim::OpenedDialog* dialog = s.sim.dialogs.FindOpen("DCC Options");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(s.sim.dialogs.UserAnswers("DCC Options", "OK", {{"servetimeout", "2"}, {"maxservers", "0"}}));
+    s.Settle();
+    EXPECT_EQ(s.core->GetSettings().options3[19], 5);
+    EXPECT_EQ(s.core->GetSettings().options3[21], 1);
+    s.core->RunMenuCommand(kCmdDccOptions);
+    ASSERT_TRUE(s.sim.dialogs.UserAnswers("DCC Options", "OK", {{"servetimeout", "45"}, {"maxservers", "3"}}));
+    s.Settle();
+    EXPECT_EQ(s.core->GetSettings().options3[19], 45);
+    EXPECT_EQ(s.core->GetSettings().options3[21], 3);
+}
+
 TEST(Fserve, ThePartnerClosing) {
     FserveScenario s;
     RecordingEvents events;

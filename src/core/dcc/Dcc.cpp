@@ -482,6 +482,8 @@ void Dcc::OptionsDialog() {
         number("dialogtimeout", "Dialog time-out (seconds)", settings.options3[dccopt::kDialogTimeout]),
         number("transfertimeout", "Transfer time-out (seconds)", settings.options3[dccopt::kTransferTimeout]),
         number("maxsends", "Maximum sends for scripts", settings.options3[dccopt::kMaxSends]),
+        number("servetimeout", "File server time-out (seconds)", settings.options3[dccopt::kServeTimeout]),
+        number("maxservers", "Maximum file servers", settings.options3[dccopt::kMaxServers]),
         check("closechat", "Close chat windows when they end", settings.options3[dccopt::kCloseChatWindow] != 0),
         check("closesend", "Close send windows when they end", settings.options3[dccopt::kCloseSendWindow] != 0),
         check("closeget", "Close get windows when they end", settings.options3[dccopt::kCloseGetWindow] != 0),
@@ -511,6 +513,8 @@ void Dcc::OptionsDialog() {
         number("dialogtimeout", settings.options3[dccopt::kDialogTimeout], 1, 32767);
         number("transfertimeout", settings.options3[dccopt::kTransferTimeout], 1, 32767);
         number("maxsends", settings.options3[dccopt::kMaxSends], 0, 32767);
+        number("servetimeout", settings.options3[dccopt::kServeTimeout], 5, 32767);
+        number("maxservers", settings.options3[dccopt::kMaxServers], 1, 32767);
         check("closechat", settings.options3[dccopt::kCloseChatWindow]);
         check("closesend", settings.options3[dccopt::kCloseSendWindow]);
         check("closeget", settings.options3[dccopt::kCloseGetWindow]);
