@@ -173,6 +173,27 @@ class FileServer(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - started, IDLE_TIMEOUT - 1)
         self.zolv.expect(r"^\[Status Window\] Fileserver to fsbob timed out\.\.\.$")
 
+    def test_c_the_warning_asks_first(self):
+        z = Headless(["-s", f"127.0.0.1:{self.server.port}"], basic_ini(nick="fsrv2", anick="fsrv2_"))
+        self.addCleanup(z.kill)
+        z.expect(r"^\[Status Window\] .*End of MOTD")
+        z.type(f"/fserve fsbob 2 {self.home}")
+        m = z.expect(r"^\[Dialog Zolv FileServer Warning!\] WARNING! .* fsbob .*"
+                     r"\{No! Don't let this person access my computer!\|Yes, I know and trust this person\}$")
+        self.assertIn(self.home, m.string)
+        z.type('[Dialog Zolv FileServer Warning!] "No! Don\'t let this person access my computer!"')
+        z.expect(r"^\[Status Window\] \*\*\* Fileserver session cancelled$")
+        z.type(f"/fserve fsbob 2 {self.home}")
+        z.expect(r"^\[Dialog Zolv FileServer Warning!\] ")
+        z.type('[Dialog Zolv FileServer Warning!] "Yes, I know and trust this person" always=0')
+        self.bob.expect(r"^:fsrv2!\S+ NOTICE fsbob :DCC Chat \(127\.0\.0\.1\)")
+        host, port, _ = self.offered("CHAT")
+        chat = ChatClient(host, port)
+        self.addCleanup(chat.close)
+        self.assertEqual(chat.line(), "Zolv16 v4.52 File Server Quorral")
+        self.assertEqual(z.close(), 0)
+        self.assertIn("[FileServer]\nWarning=Off", z.settings())
+
 
 if __name__ == "__main__":
     unittest.main()
