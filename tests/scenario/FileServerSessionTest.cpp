@@ -264,6 +264,18 @@ TEST(Fserve, ALineResetsTheIdleClock) {
     EXPECT_EQ(s.sim.ui.Find("Serving bob"), nullptr);
 }
 
+// Remote definitions see the partner as $nick, answer over the chat, and may
+// take a line before the file server does.
+TEST(Fserve, RemoteDefinitionsOnTheSession) {
+    FserveScenario s("", false,
+                     "[Events]\ne0=1:ON SERVOPEN:/msg = $+ $nick hello $nick\n"
+                     "e1=1:ON SERV:secret*:/msg = $+ $nick not here | halt\n");
+    sim::FakePeer* bob = s.Connect();
+    EXPECT_TRUE(bob->Sent().starts_with("hello bob\nZolv16 v4.52 File Server Quorral\n")) << bob->Sent();
+    EXPECT_EQ(s.Say(bob, "secret door"), "not here\n");
+    EXPECT_EQ(s.Say(bob, "other door"), "Invalid command.\n");
+}
+
 // Remote handlers start file servers for whoever asks, within the limits.
 TEST(Fserve, RemoteRequestsAreLimited) {
     FserveScenario s("[Options]\noptions3=0,1,0,1,1,0,0,1,0,60,120,0,0,1,1,0,0,0,0,120,20,2,0,0,0\n", false,
