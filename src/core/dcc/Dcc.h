@@ -130,7 +130,8 @@ private:
 
     // File servers.
     int FserveCommand(const struct CommandCall& call);
-    void AskFileServer(FileServerOffer offer);
+    // Opens the session window and offers the chat the file server runs on.
+    void OfferFileServer(FileServerOffer offer);
     void FileServerTick();
     int OpenFileServers() const;
 

@@ -134,7 +134,7 @@ int Dcc::FserveCommand(const CommandCall& call) {
         }
     }
     if (!settings.fileServerWarning) {
-        AskFileServer(std::move(offer));
+        OfferFileServer(std::move(offer));
         return kRunCompleted;
     }
     Form form;
@@ -164,13 +164,13 @@ int Dcc::FserveCommand(const CommandCall& call) {
             return;
         }
         if (!connection.NeedLocalAddress(LocalPurpose::FileServer)) return;
-        AskFileServer(std::move(offer));
+        OfferFileServer(std::move(offer));
     });
     if (!fileServerWarning) platform.ui.Beep();
     return kRunCompleted;
 }
 
-void Dcc::AskFileServer(FileServerOffer offer) {
+void Dcc::OfferFileServer(FileServerOffer offer) {
     auto tree = ServedTree::Open(offer.home);
     if (!tree) {
         PrintStatus("* /fserve: invalid directory", kColourInfoText);
