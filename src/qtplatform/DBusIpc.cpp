@@ -8,6 +8,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 #include "zolv/util/Utf8.h"
@@ -181,6 +182,24 @@ void DBusIpc::Request(std::string_view service, std::string_view topic, std::str
                          else
                              done(FromBusText(reply.value()));
                      });
+}
+
+std::optional<std::string> DBusIpc::RequestAndWait(std::string_view service, std::string_view topic,
+                                                   std::string_view item, std::chrono::milliseconds timeout) {
+    if (!Connected()) return std::nullopt;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromStdString(BusName(service)), QLatin1String(kObjectPath),
+                                       QLatin1String(kInterface), QStringLiteral("Request"));
+    call << ToBusText(topic) << ToBusText(item);
+    const QDBusMessage reply = QDBusConnection(connectionName)
+                                   .call(call, QDBus::Block, static_cast<int>(std::max<long long>(1, timeout.count())));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        // The service answered that it has nothing for the item.
+        if (reply.errorName() == QLatin1String(kNoDataError)) return std::string{};
+        return std::nullopt;
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return FromBusText(reply.arguments().constFirst().toString());
 }
 
 void DBusIpc::Poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,

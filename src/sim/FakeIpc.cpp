@@ -41,7 +41,7 @@ IpcServerHandler* FakeIpc::Lookup(std::string_view service) const {
 
 void FakeIpc::Request(std::string_view service, std::string_view topic, std::string_view item,
                       std::function<void(std::optional<std::string>)> done) {
-    calls.push_back({std::string(service), std::string(topic), std::string(item), {}, false});
+    calls.push_back({std::string(service), std::string(topic), std::string(item), {}, false, -1});
     std::weak_ptr<bool> ipcAlive = alive;
     // The service is looked up when the call arrives, as on a real bus.
     loop.Post([this, ipcAlive, call = calls.back(), done = std::move(done)] {
@@ -55,7 +55,7 @@ void FakeIpc::Request(std::string_view service, std::string_view topic, std::str
 
 void FakeIpc::Poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,
                    std::function<void(bool)> done) {
-    calls.push_back({std::string(service), std::string(topic), std::string(item), std::string(data), true});
+    calls.push_back({std::string(service), std::string(topic), std::string(item), std::string(data), true, -1});
     std::weak_ptr<bool> ipcAlive = alive;
     loop.Post([this, ipcAlive, call = calls.back(), done = std::move(done)] {
         if (ipcAlive.expired()) return;
@@ -63,6 +63,16 @@ void FakeIpc::Poke(std::string_view service, std::string_view topic, std::string
         const bool ok = handler && handler->Poke(call.topic, call.item, call.data);
         if (done) done(ok);
     });
+}
+
+std::optional<std::string> FakeIpc::RequestAndWait(std::string_view service, std::string_view topic,
+                                                   std::string_view item, std::chrono::milliseconds timeout) {
+    calls.push_back({std::string(service), std::string(topic), std::string(item), {}, false, long(timeout.count())});
+    if (!bus || silent.count(service)) return std::nullopt;
+    IpcServerHandler* handler = Lookup(service);
+    if (!handler) return std::nullopt;
+    // A service without data for the item answers, with nothing in it.
+    return handler->Request(topic, item).value_or(std::string{});
 }
 
 std::optional<std::string> FakeIpc::RequestFromOutside(std::string_view topic, std::string_view item) {

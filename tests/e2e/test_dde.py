@@ -5,6 +5,7 @@ service name runs without one."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -120,6 +121,29 @@ class DdeService(unittest.TestCase):
         self.zolv.type("/dde Other")
         self.zolv.expect(r"^\[Status Window\] " + ESC("* /dde: insufficient parameters") + "$")
         # $dde of our own service is answered without the bus.
+        self.zolv.type(f"/echo $dde {SERVICE} NICKNAME x")
+        self.zolv.expect(r"^\[[^]]+\] zolvbot$")
+        # $dde of the other program goes over the bus and waits for its answer.
+        self.zolv.type("/echo got < $+ $dde Other NICKNAME x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <other>$")
+        self.zolv.type("/echo got < $+ $dde Other NOSUCHTOPIC x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <>$")
+        # A program that does not answer (stopped) costs the time-out, one second, and no more.
+        os.kill(other.proc.pid, signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            self.zolv.type("/echo got < $+ $dde Other VERSION x $+ >")
+            self.zolv.expect(r"^\[[^]]+\] got <>$")
+            waited = time.monotonic() - started
+        finally:
+            os.kill(other.proc.pid, signal.SIGCONT)
+        self.assertGreaterEqual(waited, 0.9)
+        self.assertLess(waited, 5)
+        # Nobody owns the name: the bus says so at once.
+        started = time.monotonic()
+        self.zolv.type("/echo got < $+ $dde Nobody VERSION x $+ >")
+        self.zolv.expect(r"^\[[^]]+\] got <>$")
+        self.assertLess(time.monotonic() - started, 0.9)
         self.zolv.type(f"/echo $dde {SERVICE} NICKNAME x")
         self.zolv.expect(r"^\[[^]]+\] zolvbot$")
 

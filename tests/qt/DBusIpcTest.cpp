@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <map>
@@ -170,6 +171,22 @@ TEST_F(DBusIpcTest, UnregisteredServiceNoLongerAnswers) {
     server.Unregister();
     EXPECT_EQ(RequestAndWait("VERSION", ""), std::nullopt);
     EXPECT_TRUE(handler.pokes.empty());
+}
+
+// A waiting request runs no events: a service of this same process cannot
+// answer it, so it costs exactly its time-out; a name nobody owns fails at
+// once, whatever the time-out.
+TEST_F(DBusIpcTest, WaitingRequestsEndAtTheirTimeOut) {
+    ASSERT_EQ(server.Register(service, handler), IpcRegister::Registered);
+    handler.answers["VERSION/"] = "v";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(client.RequestAndWait(service, "VERSION", "", 300ms), std::nullopt);
+    EXPECT_GE(clock.elapsed(), 250);  // the bus rounds its timer
+    EXPECT_LT(clock.elapsed(), 3000);
+    clock.restart();
+    EXPECT_EQ(client.RequestAndWait(service + "nobody", "VERSION", "", 5000ms), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 2500);
 }
 
 TEST(DBusIpcNoBus, WithoutASessionBusRegisteringSaysNoBus) {

@@ -125,5 +125,27 @@ TEST(Dde, QueuedPokesArePacedAndDdeOfOurOwnServiceIsAnsweredAtOnce) {
     EXPECT_TRUE(s.Shown("Status Window", "*** /speak: No text specified", 1));
 }
 
+// $dde asks another program and waits for its answer, at most a second.
+TEST(Dde, DdeOfAnotherProgramWaitsForItsAnswer) {
+    Scenario s;
+    OtherProgram other;
+    s.sim.ipc.AddService("Browser", other);
+    s.sim.ipc.AddSilentService("Stuck");
+    s.Start();
+    s.Type("Status Window", "/echo got < $+ $dde Browser VERSION x $+ >");
+    EXPECT_TRUE(s.Shown("Status Window", "got <answer>"));
+    EXPECT_EQ(other.requests, std::vector<std::string>{"VERSION"});
+    const sim::IpcCall& asked = s.sim.ipc.Calls().back();
+    EXPECT_EQ(asked.service, "Browser");
+    EXPECT_EQ(asked.item, "x");
+    EXPECT_EQ(asked.waitedMs, 1000);
+    for (std::string_view service : {"Stuck", "Nobody"}) {
+        SCOPED_TRACE(service);
+        s.Type("Status Window", "/echo got < $+ $dde " + std::string(service) + " VERSION x $+ >");
+        EXPECT_TRUE(s.Shown("Status Window", "got <>"));
+        EXPECT_EQ(s.sim.ipc.Calls().back().waitedMs, 1000);
+    }
+}
+
 }  // namespace
 }  // namespace zolv::test

@@ -57,6 +57,7 @@ Dcc::Dcc(Platform& platform, Settings& settings, WindowList& windows, ServerConn
 
 Dcc::~Dcc() {
     if (offerDialog) platform.dialogs.Close(std::exchange(offerDialog, {}));
+    if (fileServerWarning) platform.dialogs.Close(std::exchange(fileServerWarning, {}));
     for (auto& chat : chats) CloseChatSocket(*chat);
     for (auto& send : sends) CloseSendIo(*send);
     for (auto& get : gets) CloseGetIo(*get);
@@ -221,6 +222,7 @@ void Dcc::CloseOfferDialog() {
 
 void Dcc::RegisterCommands(CommandInterpreter& interpreter) {
     interpreter.RegisterCommand("dcc", [this](CommandCall& call) { return DccCommand(call); });
+    interpreter.RegisterCommand("fserve", [this](CommandCall& call) { return FserveCommand(call); });
     auto policy = [this](CommandCall& call, std::size_t position, std::string_view head) {
         if (auto chosen = PolicyWord(call.Word(1))) settings.options[position] = *chosen;
         PrintIn(call.window, std::string(head) + PolicyText(settings.options[position]), kColourInfoText);
@@ -480,6 +482,8 @@ void Dcc::OptionsDialog() {
         number("dialogtimeout", "Dialog time-out (seconds)", settings.options3[dccopt::kDialogTimeout]),
         number("transfertimeout", "Transfer time-out (seconds)", settings.options3[dccopt::kTransferTimeout]),
         number("maxsends", "Maximum sends for scripts", settings.options3[dccopt::kMaxSends]),
+        number("servetimeout", "File server time-out (seconds)", settings.options3[dccopt::kServeTimeout]),
+        number("maxservers", "Maximum file servers", settings.options3[dccopt::kMaxServers]),
         check("closechat", "Close chat windows when they end", settings.options3[dccopt::kCloseChatWindow] != 0),
         check("closesend", "Close send windows when they end", settings.options3[dccopt::kCloseSendWindow] != 0),
         check("closeget", "Close get windows when they end", settings.options3[dccopt::kCloseGetWindow] != 0),
@@ -509,6 +513,8 @@ void Dcc::OptionsDialog() {
         number("dialogtimeout", settings.options3[dccopt::kDialogTimeout], 1, 32767);
         number("transfertimeout", settings.options3[dccopt::kTransferTimeout], 1, 32767);
         number("maxsends", settings.options3[dccopt::kMaxSends], 0, 32767);
+        number("servetimeout", settings.options3[dccopt::kServeTimeout], 5, 32767);
+        number("maxservers", settings.options3[dccopt::kMaxServers], 1, 32767);
         check("closechat", settings.options3[dccopt::kCloseChatWindow]);
         check("closesend", settings.options3[dccopt::kCloseSendWindow]);
         check("closeget", settings.options3[dccopt::kCloseGetWindow]);
@@ -527,6 +533,7 @@ void Dcc::OnSecondTick() {
         const DialogId dialog = std::exchange(offerDialog, {});
         platform.dialogs.Close(dialog);
     }
+    FileServerTick();
     const std::int64_t now = Now();
     const std::int64_t limit = settings.options3[dccopt::kTransferTimeout];
     std::vector<std::uint64_t> ids;

@@ -32,6 +32,8 @@ struct DccHooks {
     std::function<void()> saveNicks;
     // The DCC settings of the options dialog changed: save them.
     std::function<void()> saveOptions;
+    // The file server warning's "always show" box changed: save it.
+    std::function<void()> saveFileServerWarning;
 };
 
 // The session kinds' states. Sends and gets share theirs.
@@ -48,7 +50,7 @@ public:
     void SetHooks(DccHooks hooks) { this->hooks = std::move(hooks); }
     // The remote definitions; null: none.
     void SetRemoteEvents(RemoteEvents* events) { remote = events; }
-    // /dcc, /creq, /sreq, /fsend, /pdcc, /closechats, /closedccs.
+    // /dcc, /creq, /sreq, /fsend, /pdcc, /closechats, /closedccs, /closefserves, /fserve.
     void RegisterCommands(CommandInterpreter& interpreter);
 
     // DccRequests.
@@ -79,12 +81,22 @@ public:
 
     // Starting sessions, as the commands do.
     void StartChat(std::string_view nick, bool remoteStarted);
-    void StartSend(std::string_view nick, std::string_view path, bool remoteStarted, std::string_view directory = {});
+    // `noFollow`: the file is opened only when its last part is no link.
+    void StartSend(std::string_view nick, std::string_view path, bool remoteStarted, std::string_view directory = {},
+                   bool noFollow = false);
 
 private:
     struct Chat;
     struct SendSession;
     struct Get;
+    struct ServedChat;
+    struct FileServerOffer {
+        std::string nick;
+        std::string home;
+        std::string welcome;
+        int maxGets = 1;
+        bool remoteStarted = false;
+    };
 
     // Shared.
     std::int64_t Now() const { return platform.clock.Now(); }
@@ -100,7 +112,8 @@ private:
     void PostNotification();
     void RunNotifications();
 
-    // Chats.
+    // Chats; `offer` makes the chat a file server.
+    Chat* OpenChat(std::string_view nick, bool remoteStarted, const FileServerOffer* offer);
     Chat* FindChat(std::uint64_t id) const;
     Chat* ChatOfWindow(WindowId window) const;
     void ChatOffer(const DccRequest& request, const std::vector<std::string_view>& tokens);
@@ -114,6 +127,13 @@ private:
     void ChatError(Chat& chat, std::string_view text);
     void CloseChatSocket(Chat& chat);
     void AskChat(Chat& chat);
+
+    // File servers.
+    int FserveCommand(const struct CommandCall& call);
+    // Opens the session window and offers the chat the file server runs on.
+    void OfferFileServer(FileServerOffer offer);
+    void FileServerTick();
+    int OpenFileServers() const;
 
     // Sends.
     SendSession* FindSend(std::uint64_t id) const;
@@ -186,6 +206,7 @@ private:
     DialogId sendDialog;
     DialogId chatDialog;
     DialogId optionsDialog;
+    DialogId fileServerWarning;
     std::vector<char> getBuffer;  // one receive buffer shared by every get
     std::shared_ptr<char> lifeToken = std::make_shared<char>();
 };

@@ -76,37 +76,43 @@ void Dcc::Send(std::uint64_t session, std::string_view line) {
     ChatError(*chat, "Error sending chat message...");
 }
 
-void Dcc::StartChat(std::string_view nick, bool remoteStarted) {
+void Dcc::StartChat(std::string_view nick, bool remoteStarted) { OpenChat(nick, remoteStarted, nullptr); }
+
+Dcc::Chat* Dcc::OpenChat(std::string_view nick, bool remoteStarted, const FileServerOffer* offer) {
     if (EqualsNoCase(nick, connection.Nick())) {
         PrintStatus("*** Talking to yourself again?", kColourInfoText);
         platform.ui.Beep();
-        return;
+        return nullptr;
     }
     const auto address = connection.LocalAddressForDcc();
-    if (!address) return;
+    if (!address) return nullptr;
     auto chat = std::make_unique<Chat>();
     chat->id = ++nextId;
     chat->nick = std::string(nick.substr(0, 100));
     chat->remoteStarted = remoteStarted;
-    const std::string title = ChatTitle(chat->nick, false);
-    chat->window = windows.OpenWindow(title, kOpenFromChatDialog);
+    chat->isFileServer = offer != nullptr;
+    const std::string title = ChatTitle(chat->nick, chat->isFileServer);
+    // A file server opens minimised and quiet; a chat the user asked for opens normally.
+    chat->window = windows.OpenWindow(title, offer ? kOpenQuiet : kOpenFromChatDialog);
     if (!chat->window) {
         PrintStatus("*** Unable to open DCC Chat window!", kColourErrorText);
         platform.ui.Beep();
-        return;
+        return nullptr;
     }
     Chat& c = *chat;
     chats.push_back(std::move(chat));
     PrintIn(c.window, title, kColourEventText);
     platform.ui.SetInputEnabled(c.window, false);
-    platform.ui.Activate(c.window);
-    windows.SetActiveWindow(c.window);
+    if (!offer) {
+        platform.ui.Activate(c.window);
+        windows.SetActiveWindow(c.window);
+    }
 
     ListenFailure failed;
     c.socket = ListenFor(c.id, &Dcc::ChatEvent, c.port, failed);
     if (!c.socket) {
         ChatError(c, failed == ListenFailure::Bind ? "Unable to bind socket" : "Unable to getsockname");
-        return;
+        return &c;
     }
     c.lastActivity = Now();
     c.state = ChatState::Offered;
@@ -114,6 +120,7 @@ void Dcc::StartChat(std::string_view nick, bool remoteStarted) {
     SendUncounted("PRIVMSG " + c.nick + " :\001DCC CHAT chat " + std::to_string(*address) + " " +
                   std::to_string(c.port) + "\001\n");
     PrintIn(c.window, "Waiting for acknowledgement...", kColourErrorText);
+    return &c;
 }
 
 void Dcc::ChatOffer(const DccRequest& request, const std::vector<std::string_view>& tokens) {
@@ -249,6 +256,10 @@ void Dcc::ChatEvent(std::uint64_t id, NetEvent event, int error) {
             ChatReceive(*chat);
             return;
         case NetEvent::Write:
+            if (chat->server && chat->state == ChatState::Connected) {
+                chat->server->Writable();
+                return;
+            }
             if (pendingLineChat == id && !pendingLine.empty()) {
                 const std::string line = std::exchange(pendingLine, {});
                 pendingLineChat = 0;
@@ -277,6 +288,8 @@ void Dcc::ChatConnected(Chat& chat) {
     firingChat = id;
     Fire(chat.isFileServer ? "ON SERVOPEN" : "ON CHATOPEN", chat.nick, {}, chat.window);
     firingChat = 0;
+    Chat* still = FindChat(id);
+    if (still && still->server && still->state == ChatState::Connected) still->server->Start();
 }
 
 void Dcc::ChatReceive(Chat& chat) {
@@ -324,8 +337,11 @@ void Dcc::ChatLine(Chat& chat, std::string line) {
     windows.PrintLine(chat.window, windows.TimestampText(shown), colour, attributes);
     const std::uint64_t id = chat.id;
     firingChat = id;
-    Fire(chat.isFileServer ? "ON SERV" : "ON CHAT", chat.nick, line, chat.window);
+    const bool carryOn = Fire(chat.isFileServer ? "ON SERV" : "ON CHAT", chat.nick, line, chat.window);
     firingChat = 0;
+    // A handler may take the line itself; otherwise it is a file server's command.
+    Chat* still = FindChat(id);
+    if (carryOn && still && still->server && still->state == ChatState::Connected) still->server->Received(line);
 }
 
 void Dcc::ChatPartnerClosed(Chat& chat) {

@@ -62,7 +62,8 @@ Dcc::SendSession* Dcc::FindSend(std::uint64_t id) const {
     return nullptr;
 }
 
-void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteStarted, std::string_view directory) {
+void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteStarted, std::string_view directory,
+                    bool noFollow) {
     const auto address = connection.LocalAddressForDcc();
     if (!address) return;
     auto send = std::make_unique<SendSession>();
@@ -82,9 +83,10 @@ void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteSta
     send->directory = full.substr(0, slash + 1);
     send->fileName = full.substr(slash + 1);
     send->remoteStarted = remoteStarted;
+    send->noFollow = noFollow;
 
     struct stat info {};
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
     const int openError = errno;
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = fd < 0 ? openError : EISDIR;
@@ -185,7 +187,7 @@ void Dcc::SendAccepted(SendSession& send) {
                                               kMinPacket, kMaxPacket);
     SendMessage(send, "Connection established");
     const std::string full = send.directory + send.fileName;
-    send.file = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    send.file = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | (send.noFollow ? O_NOFOLLOW : 0));
     if (send.file < 0) {
         SendError(send, "Unable to open file!");
         return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dcc/Dcc.h"
+#include "dcc/FileServer.h"
 
 namespace zolv {
 
@@ -27,7 +28,9 @@ inline constexpr std::size_t kTransferTimeout = 10;   // options3
 inline constexpr std::size_t kCloseGetWindow = 11;    // options3
 inline constexpr std::size_t kCloseSendWindow = 12;   // options3
 inline constexpr std::size_t kRemoteListening = 13;   // options3
+inline constexpr std::size_t kServeTimeout = 19;      // options3
 inline constexpr std::size_t kMaxSends = 20;          // options3
+inline constexpr std::size_t kMaxServers = 21;        // options3
 inline constexpr std::size_t kSendMinimise = 5;       // options4
 inline constexpr std::size_t kFastSend = 9;           // options4
 inline constexpr std::size_t kAutoResume = 26;        // options4
@@ -61,6 +64,10 @@ struct Dcc::Chat {
     bool remoteStarted = false;
     bool isFileServer = false;
     std::string lineBuffer;
+    // A file server's command machine and what it runs on; the machine goes
+    // first when the record is freed.
+    std::unique_ptr<FileServerHost> serverHost;
+    std::unique_ptr<FileServerSession> server;
 };
 
 struct Dcc::SendSession {
@@ -92,6 +99,7 @@ struct Dcc::SendSession {
     std::int64_t lastTitleMs = 0;
     bool remoteStarted = false;
     bool pumpPosted = false;
+    bool noFollow = false;  // a file a file server offers: never through a link
     SocketId socket;
 };
 

@@ -217,7 +217,7 @@ std::optional<std::string> DdeService::RequestNow(std::string_view service, std:
                                                   std::string_view item) {
     // Asking ourselves over the bus would wait on our own answer.
     if (serving && EqualsNoCase(service, settings.dde.serviceName)) return Request(topic, item);
-    return std::nullopt;
+    return platform.ipc.RequestAndWait(service, topic, item, kDdeRequestTimeout);
 }
 
 int DdeService::DdeCommand(CommandCall& call) {

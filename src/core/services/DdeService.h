@@ -3,6 +3,7 @@
 // the /dde, /ddeserver and /speak commands.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ inline constexpr std::string_view kDdeVersionReply = "Zolv16 4.52";
 inline constexpr std::string_view kTextDdeFailed = "*** DDE Server initiation failed";
 inline constexpr std::string_view kTextDdeOff = "*** DDE Server is OFF";
 inline constexpr std::size_t kOptDdeDelay = 6;  // options: the queue's pace in ms
+// How long $dde waits for another program's answer.
+inline constexpr std::chrono::milliseconds kDdeRequestTimeout{1000};
 
 enum class DdeConnection { NotConnected, Connecting, Connected };
 
@@ -72,7 +75,8 @@ public:
     void Queue(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,
                bool request);
     std::size_t QueueLength() const { return queue.size(); }
-    // $dde: our own service is answered here, without the bus.
+    // $dde: our own service is answered here, without the bus; another
+    // program's is asked and waited for, at most kDdeRequestTimeout.
     std::optional<std::string> RequestNow(std::string_view service, std::string_view topic, std::string_view item);
 
     void Register(CommandInterpreter& interpreter);

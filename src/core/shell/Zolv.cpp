@@ -632,6 +632,9 @@ void Zolv::WireDcc() {
         if (auto saved = SaveDirectories(config, settings); !saved) problems.push_back(saved.error());
         PrintProblems(problems);
     };
+    hooks.saveFileServerWarning = [this] {
+        if (auto saved = SaveFileServerWarning(config, settings); !saved) PrintProblems({saved.error()});
+    };
     dcc.SetHooks(std::move(hooks));
     transfers = adapters.get();
     ctcp.SetDcc(&dcc);

@@ -1,6 +1,7 @@
 // Ipc.h: the program's service for other programs of the same user, and its client.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,13 @@ public:
                          std::function<void(std::optional<std::string>)> done) = 0;
     virtual void Poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,
                       std::function<void(bool)> done) = 0;
+    // A request whose answer the caller needs before it goes on: waits for
+    // it at most `timeout` without running the loop, so no other handler
+    // runs meanwhile. An empty text when the service has no data for it;
+    // none when nobody answered in time (or nobody owns the name, which the
+    // bus tells at once).
+    virtual std::optional<std::string> RequestAndWait(std::string_view service, std::string_view topic,
+                                                      std::string_view item, std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace zolv

@@ -40,6 +40,11 @@ public:
                  std::function<void(std::optional<std::string>)> done) override;
     void Poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,
               std::function<void(bool)> done) override;
+    // The call waits with QDBus::Block: the bus connection's own thread
+    // takes the reply while this one sleeps, and no event of this thread is
+    // delivered meanwhile, so nothing re-enters the core.
+    std::optional<std::string> RequestAndWait(std::string_view service, std::string_view topic, std::string_view item,
+                                              std::chrono::milliseconds timeout) override;
 
     // The bus name for a service name: ASCII letters lower-cased (service
     // names ignore case), digits, "-" kept, every other byte as "_" and two

@@ -22,6 +22,7 @@ struct IpcCall {
     std::string item;
     std::string data;  // pokes only
     bool poke = false;
+    long waitedMs = -1;  // RequestAndWait: the time-out it was given
 };
 
 // Service names compare ignoring ASCII case, as the program's names do.
@@ -36,8 +37,13 @@ public:
                  std::function<void(std::optional<std::string>)> done) override;
     void Poke(std::string_view service, std::string_view topic, std::string_view item, std::string_view data,
               std::function<void(bool)> done) override;
+    std::optional<std::string> RequestAndWait(std::string_view service, std::string_view topic, std::string_view item,
+                                              std::chrono::milliseconds timeout) override;
 
     // Scripting the bus.
+    // A service that owns its name but never answers: a waiting request
+    // gets nothing (the call keeps the time-out it was given).
+    void AddSilentService(std::string_view serviceName) { silent.insert(std::string(serviceName)); }
     void SetBusAvailable(bool available) { bus = available; }
     void TakeName(std::string_view serviceName) { taken.insert(std::string(serviceName)); }
     // Another program's service; the handler must outlive its use.
@@ -61,6 +67,7 @@ private:
     SimLoop& loop;
     bool bus = true;
     std::set<std::string, LessNoCase> taken;
+    std::set<std::string, LessNoCase> silent;
     std::map<std::string, IpcServerHandler*, LessNoCase> services;
     IpcServerHandler* own = nullptr;
     std::string registered;
