@@ -10,10 +10,11 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
-#include "dialogs/UserInfoDialog.h"
 #include "TimerDialog.h"
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
+#include "dialogs/DccSendDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     });
     dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {
         return new zolv::UserInfoDialog(core->UserCentral(), parent);
+    });
+    dialogs.Register("dccsend", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::DccSendDialog(core->DccSessions().SendModel(), parent);
     });
     dialogs.Register("finger", [&core](QWidget* parent) -> QDialog* {
         return new zolv::FingerDialog(

@@ -12,6 +12,7 @@
 
 #include "commands/Messaging.h"
 #include "dcc/DccRequests.h"
+#include "dialogs/DccSendModel.h"
 #include "remote/RemoteEvents.h"
 #include "zolv/platform/Platform.h"
 
@@ -67,6 +68,8 @@ public:
     void OnSecondTick();
     // The DCC menu.
     void SendDialog();
+    // The full send dialog's fields, for the front end that draws it.
+    DccSendModel& SendModel() { return sendModel; }
     void ChatDialog();
     void OptionsDialog();
 
@@ -96,6 +99,8 @@ private:
     void EndBeep(bool option, bool remoteStarted);
     void SendUncounted(const std::string& line);
     void RememberNick(std::string_view nick);
+    // The send dialogs' Send: the nick to the history, the settings saved, one send per file.
+    void StartDialogSends(std::string_view nick, const std::vector<std::string>& paths);
     int DccCommand(const struct CommandCall& call);
     void PostNotification();
     void RunNotifications();
@@ -184,6 +189,7 @@ private:
     bool inNotifications = false;
     bool notifyAgain = false;
     DialogId sendDialog;
+    DccSendModel sendModel;
     DialogId chatDialog;
     DialogId optionsDialog;
     std::vector<char> getBuffer;  // one receive buffer shared by every get
