@@ -80,6 +80,23 @@ private slots:
         QVERIFY(started.empty());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
+        // A directory typed into its field is listed; Enter there sends nothing.
+        auto* path = dialog.findChild<QLineEdit*>("directory");
+        path->setFocus();
+        path->setText(QString::fromStdString(dir / "sub"));
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(path->text(), QString::fromStdString(dir / "sub/"));
+        QCOMPARE(beeps, 1);
+        QCOMPARE(files->count(), 1);
+        QCOMPARE(files->item(0)->text(), QString("three.txt"));
+        path->setText("no such folder");
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(beeps, 2);
+        QCOMPARE(path->text(), QString::fromStdString(dir / "sub/"));
+        QVERIFY(started.empty());
+        emit directories->itemActivated(directories->findItems("..", Qt::MatchExactly).front());
+        QCOMPARE(path->text(), QString::fromStdString(dir.path));
+
         // Into the subdirectory; the filter stays.
         QList<QListWidgetItem*> sub = directories->findItems("sub", Qt::MatchExactly);
         QCOMPARE(sub.size(), 1);

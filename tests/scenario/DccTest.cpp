@@ -347,6 +347,8 @@ TEST(DccSend, TheFullSendDialogStartsItsFiles) {
     EXPECT_EQ(s.CountSent("PRIVMSG carol :\001DCC SEND one_file.bin "), 1);
     EXPECT_EQ(s.CountSent("PRIVMSG carol :\001DCC SEND two.bin "), 1);
     EXPECT_NE(s.SettingsText().find("[DCCNicks]\nn0=carol"), std::string::npos) << s.SettingsText();
+    EXPECT_NE(s.SettingsText().find("senddir=" + s.sim.BaseDirectory() + "outbox/"), std::string::npos)
+        << s.SettingsText();
 }
 
 TEST(DccSend, MissingFilesAndTimeOuts) {

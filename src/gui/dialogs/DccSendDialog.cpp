@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +119,16 @@ DccSendDialog::DccSendDialog(DccSendModel& model, QWidget* parent) : QDialog(par
 }
 
 DccSendDialog::~DccSendDialog() { model.SetListener({}); }
+
+void DccSendDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter in the directory field goes there, and does not press Send too.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == directory) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void DccSendDialog::Refresh() {
     const QSignalBlocker blockFiles(files);

@@ -6,6 +6,7 @@
 #include "dialogs/DccSendModel.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,9 @@ class DccSendDialog : public QDialog {
 public:
     DccSendDialog(DccSendModel& model, QWidget* parent);
     ~DccSendDialog() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Refresh();
