@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """gui_latency.py: how fast a typed line leaves the GUI while it sends and gets a file at once.
 
-On 127.0.0.1, with a small IRC server of its own: the GUI (`zolv`, on its own Xvfb display with
-the xcb platform and openbox, its channel window on top and focused) and a
-zolv-headless peer send each other a file of --size-mib at the same time,
-fast send on. While both transfers run, a short line is typed into the GUI's
-input line with xdotool, over and over; the time from the Return key going
-out to the server reading the line is the figure (it includes starting
-xdotool for the key, so it is on the high side; the same lines typed before
-the transfers show that part). Only lines typed and received while both transfers ran count.
+On 127.0.0.1, with a small IRC server of its own: the GUI (`zolv`, on its
+own Xvfb display with the xcb platform and openbox, its channel window on top
+and focused) and a zolv-headless peer send each other a file of --size-mib at
+the same time, fast send on. While both transfers run, short lines are typed
+into the GUI's input line with xdotool, over and over; the time from the
+Return key going out to the server reading the line is the figure. Return is
+pressed in turn by xdotool (the clock then includes starting it, so that
+figure is on the high side) and through XTEST from this script (the clock
+starts as the key event is flushed to the X server). The same lines typed
+before the transfers show what the measurement itself costs. Only lines typed
+and received while both transfers ran count.
 
   bench/e2e/gui_latency.py --size-mib 1024 -- build-rel/src/gui/zolv build-rel/src/headless/zolv-headless
 """
 
 import argparse
+import ctypes
 import os
 import queue
 import shutil
@@ -47,6 +51,41 @@ def options():
         "options4=500,0,0,0,0,1,1,1,1,1,0,1,0,0,0,0,0,1,0,1,0,0,0,0,1,1,0,0,0\n"
         "options5=800,0,1,1,0,0,999,0,0,0,1,0,1,0,0,0,10,0,0,0\n"
     )
+
+
+class ReturnKey:
+    """Presses Return through the XTEST extension from this process, so that
+    the clock starts when the key event is on its way to the X server, with no
+    program to start first."""
+
+    XK_RETURN = 0xFF0D
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.env["DISPLAY"].encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open the X display for XTEST")
+        self.code = self.x11.XKeysymToKeycode(self.dpy, self.XK_RETURN)
+
+    def press(self):
+        """Presses and releases Return; the time the press was flushed."""
+        self.xtst.XTestFakeKeyEvent(self.dpy, self.code, 1, 0)
+        self.x11.XFlush(self.dpy)
+        pressed = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.dpy, self.code, 0, 0)
+        self.x11.XFlush(self.dpy)
+        return pressed
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
 
 
 def xdotool(display, *words):
@@ -206,13 +245,26 @@ def run(gui, size, samples, window):
         xdotool(display, "getactivewindow", "windowsize", *window.split("x"))
         time.sleep(0.5)
 
-        def typed(text, timeout=10):
-            """Types a line into the GUI; the seconds from Return to the server reading it, or None."""
+        key = ReturnKey(display)
+
+        def typed(text, timeout=10, xtest=False):
+            """Types a line into the GUI; the seconds from Return to the server reading it, or None.
+            Return comes from xdotool, or with `xtest` from this process."""
             xdotool(display, "type", "--delay", "5", text)
-            sent = time.monotonic()
-            xdotool(display, "key", "Return")
+            if xtest:
+                sent = key.press()
+            else:
+                sent = time.monotonic()
+                xdotool(display, "key", "Return")
             arrived = server.arrival("zgui", text, timeout)
             return None if arrived is None else arrived - sent
+
+        def sample(text, into):
+            """One line with each way of pressing Return."""
+            for xtest in (False, True):
+                delay = typed(f"{text}{'x' if xtest else 'd'}", xtest=xtest)
+                if delay is not None:
+                    into[xtest].append(delay * 1000)
 
         if typed("latency-ready", 20) is None:
             if os.environ.get("GUI_LATENCY_SHOT"):
@@ -220,7 +272,9 @@ def run(gui, size, samples, window):
             raise RuntimeError("a line typed into the GUI did not reach the channel: is its window active?")
 
         # The same lines with nothing else going on: what xdotool and the relay cost.
-        idle = [d * 1000 for d in (typed(f"idle{i}") for i in range(20)) if d is not None]
+        idle = {False: [], True: []}
+        for i in range(20):
+            sample(f"idle{i}", idle)
 
         gui_file = os.path.join(home, "big.bin")
         peer_file = os.path.join(peer.base, "big.bin")
@@ -237,14 +291,16 @@ def run(gui, size, samples, window):
         if typed("latency-check", 20) is None:
             raise RuntimeError("the typed line no longer reaches the channel once the transfers started")
 
-        delays = []
+        delays = {False: [], True: []}
         n = 0
-        while len(delays) < samples and transfers.both_running():
-            text = f"tick{n}"
+        while len(delays[False]) < samples and transfers.both_running():
+            taken = {False: [], True: []}
+            sample(f"tick{n}", taken)
             n += 1
-            delay = typed(text)
-            if delay is not None and transfers.both_running():
-                delays.append(delay * 1000)
+            if transfers.both_running():
+                for xtest in (False, True):
+                    delays[xtest] += taken[xtest]
+        key.close()
         wait_until(transfers.both_ended, 3600)
         seconds = {k: transfers.ended[k] - transfers.started[k] for k in ("get", "send") if transfers.ended[k]}
         got = os.path.join(peer.base, "downloads", "big.bin")
@@ -260,10 +316,19 @@ def run(gui, size, samples, window):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def report(label, idle, delays):
+    for xtest, how in ((False, "Return by xdotool"), (True, "Return by XTEST")):
+        for name, values in (("with no transfer", idle[xtest]), ("during a send and a get at once", delays[xtest])):
+            if values:
+                print(f"{label}typed line {name}, {how}: {len(values)} lines, median "
+                      f"{statistics.median(values):.1f} ms, max {max(values):.1f} ms", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size-mib", type=int, default=1024)
-    parser.add_argument("--samples", type=int, default=500, help="stop after this many lines")
+    parser.add_argument("--samples", type=int, default=500, help="stop a run after this many lines")
+    parser.add_argument("--runs", type=int, default=1, help="runs, each with its own programs; all lines summed up")
     parser.add_argument("--window", default="1066x620", help="the size given to the GUI's window")
     parser.add_argument("programs", nargs=argparse.REMAINDER, help="-- <zolv> <zolv-headless>")
     args = parser.parse_args()
@@ -271,20 +336,26 @@ def main():
     if len(programs) != 2:
         parser.error("name the GUI and zolv-headless after --")
     os.environ["ZOLV_HEADLESS"] = os.path.abspath(programs[1])
-    delays, idle, seconds, complete = run(os.path.abspath(programs[0]), args.size_mib * MIB, args.samples, args.window)
-    for kind, value in seconds.items():
-        print(f"GUI {'send' if kind == 'get' else 'get'} of {args.size_mib} MiB: {value:.1f} s, "
-              f"{args.size_mib * MIB / value / 1e6:.0f} MB/s")
-    if idle:
-        print(f"typed line with no transfer: {len(idle)} lines, median {statistics.median(idle):.1f} ms, "
-              f"max {max(idle):.1f} ms")
-    if not complete:
-        print("the peer's copy of the GUI's file is incomplete", file=sys.stderr)
-    if not delays:
-        print("no line was typed while both transfers ran (a larger --size-mib gives time for some)")
-        return 1
-    print(f"typed line during a send and a get at once: {len(delays)} lines, median "
-          f"{statistics.median(delays):.1f} ms, max {max(delays):.1f} ms")
+    all_idle = {False: [], True: []}
+    all_delays = {False: [], True: []}
+    for run_number in range(args.runs):
+        label = f"run {run_number + 1}: " if args.runs > 1 else ""
+        delays, idle, seconds, complete = run(os.path.abspath(programs[0]), args.size_mib * MIB, args.samples,
+                                              args.window)
+        for kind, value in seconds.items():
+            print(f"{label}GUI {'send' if kind == 'get' else 'get'} of {args.size_mib} MiB: {value:.1f} s, "
+                  f"{args.size_mib * MIB / value / 1e6:.0f} MB/s")
+        if not complete:
+            print(f"{label}the peer's copy of the GUI's file is incomplete", file=sys.stderr)
+        if not delays[False]:
+            print(f"{label}no line was typed while both transfers ran (a larger --size-mib gives time for some)")
+            return 1
+        report(label, idle, delays)
+        for xtest in (False, True):
+            all_idle[xtest] += idle[xtest]
+            all_delays[xtest] += delays[xtest]
+    if args.runs > 1:
+        report("all runs: ", all_idle, all_delays)
     return 0
 
 
