@@ -94,8 +94,12 @@ private slots:
         QCOMPARE(beeps, 2);
         QCOMPARE(path->text(), QString::fromStdString(dir / "sub/"));
         QVERIFY(started.empty());
-        emit directories->itemActivated(directories->findItems("..", Qt::MatchExactly).front());
+        // Enter on ".." goes up, without a Send (and its beep).
+        directories->setFocus();
+        directories->setCurrentItem(directories->findItems("..", Qt::MatchExactly).front());
+        QTest::keyClick(directories, Qt::Key_Return);
         QCOMPARE(path->text(), QString::fromStdString(dir.path));
+        QCOMPARE(beeps, 2);
 
         // Into the subdirectory; the filter stays.
         QList<QListWidgetItem*> sub = directories->findItems("sub", Qt::MatchExactly);
