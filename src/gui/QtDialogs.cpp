@@ -138,6 +138,10 @@ DialogId QtDialogs::Open(std::string_view name, std::function<void(bool accepted
 }
 
 DialogId QtDialogs::OpenForm(const Form& form, std::function<void(const FormAnswer&)> answered) {
+    if (!form.fullDialog.empty() && factories.contains(ToLowerAscii(form.fullDialog)))
+        return Open(form.fullDialog, [answered = std::move(answered)](bool) {
+            if (answered) answered(FormAnswer{});
+        });
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(FromBytes(form.title));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

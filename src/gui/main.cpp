@@ -13,6 +13,7 @@
 #include "TimerDialog.h"
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
+#include "dialogs/DccSendDialog.h"
 #include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
     });
     dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {
         return new zolv::UserInfoDialog(core->UserCentral(), parent);
+    });
+    dialogs.Register("dccsend", [&core](QWidget* parent) -> QDialog* {
+        return new zolv::DccSendDialog(core->DccSessions().SendModel(), parent);
     });
     dialogs.Register("finger", [&core](QWidget* parent) -> QDialog* {
         return new zolv::FingerDialog(

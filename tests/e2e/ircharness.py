@@ -195,6 +195,7 @@ class Inspircd(ServerProcess):
 
     MODULES = ("cap", "ircv3", "ircv3_servertime", "ircv3_chghost", "ircv3_invitenotify", "ircv3_capnotify",
                "ircv3_ctctags", "ircv3_msgid", "namesx", "chghost")
+    OPER = ("zolvoper", "operpass")
 
     def __init__(self, name="irc.insp.test"):
         exe = shutil.which("inspircd") or "/usr/sbin/inspircd"
@@ -218,6 +219,10 @@ class Inspircd(ServerProcess):
                 f'<path configdir="{self.dir}" datadir="{self.dir}" logdir="{self.dir}" runtimedir="{self.dir}">\n'
                 '<dns timeout="1">\n'
                 '<log method="file" type="* -USERINPUT -USEROUTPUT" level="default" target="inspircd.log">\n'
+                # An operator for the tests that need one (CHGHOST): OPER zolvoper operpass.
+                '<class name="zolvopers" commands="*" privs="*" usermodes="*" chanmodes="*" snomasks="*">\n'
+                '<type name="ZolvAdmin" classes="zolvopers">\n'
+                f'<oper name="{self.OPER[0]}" password="{self.OPER[1]}" host="*@{LOOPBACK}" type="ZolvAdmin">\n'
                 + modules
             )
         self.proc = None

@@ -184,7 +184,11 @@ class DccPeers(unittest.TestCase):
         receiver.type("/sreq ask")
         receiver.expect(r"^\[Status Window\] \*\*\* DCC Send requests popup a dialog$")
         path, digest = self.zolv_file(sender, "asked.bin", 5000)
-        sender.type(f"/dcc send zask2 {path}")
+        # zolv-headless asks for the send in its one-line form.
+        sender.type("/dcc send")
+        sender.expect(r"^\[Dialog Zolv DCC Send\] Send files to: nick=\S* files=\S* packetsize=\d+ minimize=[01] "
+                      r"fastsend=[01] \{Send\|Cancel\}$", timeout=20)
+        sender.type(f"[Dialog Zolv DCC Send] nick=zask2 files={path} Send")
         receiver.expect(r"^\[Dialog DCC Get\] zask1 wants to send you: File: asked.bin Size: 5000 bytes path=\S+ "
                         r"minimize=0 \{Get\|Cancel\}$", timeout=20)
         target = os.path.join(receiver.base, "elsewhere.bin")

@@ -114,6 +114,27 @@ private slots:
         dialogs.Close(other);
         QVERIFY(answer);
         QCOMPARE(answer->button, -1);
+
+        // A form naming a registered dialog opens that one; its closing
+        // answers without a button. Unregistered, the form itself shows.
+        form.fullDialog = "fullget";
+        answer.reset();
+        const DialogId plain = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        QVERIFY(dialogs.Find(plain) && dialogs.Find(plain)->windowTitle() == "DCC Get");
+        dialogs.Close(plain);
+        dialogs.Register("fullget", [](QWidget* parent) -> QDialog* {
+            auto* full = new QDialog(parent);
+            full->setWindowTitle("Full");
+            return full;
+        });
+        answer.reset();
+        const DialogId full = dialogs.OpenForm(form, [&](const FormAnswer& a) { answer = a; });
+        QVERIFY(dialogs.Find(full));
+        QCOMPARE(dialogs.Find(full)->windowTitle(), QString("Full"));
+        dialogs.Find(full)->accept();
+        QVERIFY(answer);
+        QCOMPARE(answer->button, -1);
+        QVERIFY(answer->fields.empty());
     }
 
     void clipboardUsesLineFeeds() {

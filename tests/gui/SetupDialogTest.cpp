@@ -236,6 +236,20 @@ private slots:
         QCOMPARE(Find<QLabel>(dialog.get(), "serverSecurity")->text(),
                  QString("TLS, verified against the system's certificates, client certificate /certs/me.pem, "
                          "SASL EXTERNAL"));
+
+        // A plain entry negotiates capabilities only with its box ticked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed edit dialog
+        Select(list, {0});
+        ServerDialog* plain = OpenServerDialog(*dialog, "edit");
+        QVERIFY(plain);
+        auto* caps = Find<QCheckBox>(plain, "capabilities");
+        QVERIFY(caps && caps->isVisibleTo(plain));
+        QVERIFY(!caps->isChecked());
+        QVERIFY(caps->text().contains("capabilities on a plain connection"));
+        QVERIFY(caps->toolTip().contains("CAP LS 302"));
+        caps->setChecked(true);
+        Find<QPushButton>(plain, "accept")->click();
+        QCOMPARE(Find<QLabel>(dialog.get(), "serverSecurity")->text(), QString("Plain connection, IRCv3 capabilities"));
     }
 
     void sortKeepsTheSelectionAndDeleteSelectsTheNearest() {

@@ -326,6 +326,31 @@ TEST(DccSend, TheSendDialog) {
     EXPECT_NE(s.SettingsText().find("[DCCNicks]\nn0=bob"), std::string::npos) << s.SettingsText();
 }
 
+// The GUI's dialog works on the core's model: its Send starts the offers of
+// every chosen file and files the nick and the fields away.
+TEST(DccSend, TheFullSendDialogStartsItsFiles) {
+    DccScenario s;
+    std::filesystem::create_directory(s.sim.BaseDirectory() + "outbox");
+    s.WriteBaseFile("outbox/one file.bin", "first");
+    s.WriteBaseFile("outbox/two.bin", "second");
+    s.core->RunMenuCommand(kCmdDccSend);
+    DccSendModel& model = s.core->DccSessions().SendModel();
+    ASSERT_TRUE(model.ChangeDirectory("outbox"));
+    ASSERT_EQ(model.Files().size(), 2u);
+    model.nick = "carol";
+    model.packetSize = "2048";
+    model.Select({0, 1});
+    EXPECT_EQ(model.Send(), DccSendModel::Outcome::Start);
+    s.Settle();
+    EXPECT_TRUE(s.Shown("Send carol one file.bin", "Waiting for acknowledgement..."));
+    EXPECT_TRUE(s.Shown("Send carol two.bin", "Waiting for acknowledgement..."));
+    EXPECT_EQ(s.CountSent("PRIVMSG carol :\001DCC SEND one_file.bin "), 1);
+    EXPECT_EQ(s.CountSent("PRIVMSG carol :\001DCC SEND two.bin "), 1);
+    EXPECT_NE(s.SettingsText().find("[DCCNicks]\nn0=carol"), std::string::npos) << s.SettingsText();
+    EXPECT_NE(s.SettingsText().find("senddir=" + s.sim.BaseDirectory() + "outbox/"), std::string::npos)
+        << s.SettingsText();
+}
+
 TEST(DccSend, MissingFilesAndTimeOuts) {
     DccScenario s;
     s.Type("Status Window", "/dcc send bob nothere.bin");

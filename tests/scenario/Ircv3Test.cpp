@@ -1,7 +1,12 @@
 // Ircv3Test.cpp: a TLS entry with capabilities, SASL and tagged lines through the whole core.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Scenario.h"
+#include "config/SecretVault.h"
+#include "config/ServerList.h"
 #include "protocol/Formats.h"
 
 namespace zolv::test {
@@ -52,6 +57,47 @@ TEST(Ircv3, TlsEntryNegotiatesAndReadsTaggedLines) {
     std::vector<std::string> rows;
     for (int i = 0; i < s.core->ListRowCount(channel); ++i) rows.push_back(s.core->ListRowText(channel, i));
     EXPECT_EQ(rows, (std::vector<std::string>{"@alice", "+bob", "carol"}));
+}
+
+// The raw log holds the negotiation's lines as the server sent them, in their
+// place among the others; the PLAIN payload the client sends never appears.
+TEST(Ircv3, NegotiationLinesReachTheRawLogWithoutTheSaslPayload) {
+    Scenario s(
+        "[Zolv]\nuser=Alice Example\nemail=alice@example.test\nnick=alice\nanick=alice_\n"
+        "host=TestSERVER:irc.test:6667\n"
+        "[Security]\nirc.test.sasl=PLAIN\nirc.test.account=alice-acct\n");
+    s.sim.credentials.Store(kSecretVaultKey,
+                            EncodeSecrets({{ServerSecretKey(ParseServerEntry("TestSERVER:irc.test:6667")), "hunter2"}}),
+                            {});
+    s.sim.RunPending();
+    s.Start();
+    s.Type("Status Window", "/debug on");
+    s.core->RunMenuCommand(kCmdConnect);
+    s.Settle();
+    ASSERT_NE(s.Server(), nullptr);
+    const std::vector<std::string> received = {
+        ":irc.test NOTICE * :*** Looking up your hostname...",
+        ":irc.test CAP * LS :multi-prefix sasl=PLAIN",
+        ":irc.test CAP * ACK :multi-prefix sasl",
+        "AUTHENTICATE +",
+        ":irc.test 900 alice alice!a@h alice-acct :You are now logged in as alice-acct",
+        ":irc.test 903 alice :SASL authentication successful",
+        ":irc.test 001 alice :Welcome to the test network alice",
+    };
+    for (const std::string& line : received) s.Recv(line);
+    // "alice-acct\0alice-acct\0hunter2"
+    const std::string payload = "YWxpY2UtYWNjdABhbGljZS1hY2N0AGh1bnRlcjI=";
+    EXPECT_TRUE(s.Sent("AUTHENTICATE " + payload));
+    EXPECT_TRUE(s.Sent("CAP END"));
+
+    std::ifstream file(s.sim.BaseDirectory() + "raw.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string expected;
+    for (const std::string& line : received) expected += line + "\n";
+    EXPECT_EQ(text.str(), expected);
+    EXPECT_EQ(text.str().find(payload), std::string::npos);
+    EXPECT_EQ(text.str().find("hunter2"), std::string::npos);
 }
 
 }  // namespace

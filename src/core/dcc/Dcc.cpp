@@ -23,7 +23,6 @@ constexpr std::string_view kTextDccFormat = "* Format: /dcc <send | chat | packe
 constexpr std::string_view kTextDccInvalid = "* /dcc: invalid command";
 constexpr std::string_view kTextBadFileName = "* /dcc send: invalid filename specified";
 constexpr std::size_t kMaxQuotedSendName = 255;
-constexpr std::size_t kMaxSelectedNames = 689;
 
 std::string PolicyText(int policy) {
     switch (policy) {
@@ -53,7 +52,16 @@ std::string FormatDuration(std::uint64_t seconds) {
 }
 
 Dcc::Dcc(Platform& platform, Settings& settings, WindowList& windows, ServerConnection& connection)
-    : platform(platform), settings(settings), windows(windows), connection(connection) {}
+    : platform(platform), settings(settings), windows(windows), connection(connection), sendModel(settings) {
+    sendModel.SetHost(DccSendModel::Host{
+        .beep = [this] { this->platform.ui.Beep(); },
+        .warn =
+            [this](std::string_view text, std::string_view caption) {
+                this->platform.dialogs.MessageBox(text, caption, Buttons::Ok, MessageIcon::Warning);
+            },
+        .start = [this](const DccSendModel::Request& request) { StartDialogSends(request.nick, request.paths); },
+    });
+}
 
 Dcc::~Dcc() {
     if (offerDialog) platform.dialogs.Close(std::exchange(offerDialog, {}));
@@ -392,8 +400,12 @@ void Dcc::ChatDialog() {
 
 void Dcc::SendDialog() {
     if (sendDialog) return;
+    sendModel.Open();
+    // The GUI draws its dialog from the model; another front end asks in this
+    // form (nick, files, packet size, switches).
     Form form;
     form.title = "Zolv DCC Send";
+    form.fullDialog = "dccsend";
     form.text = "Send files to:";
     form.fields.push_back(NickField());
     form.fields.push_back(FormField{.name = "files",
@@ -437,18 +449,22 @@ void Dcc::SendDialog() {
             std::clamp(std::atoi(a.Value("packetsize").c_str()), int(kMinPacket), int(kMaxPacket));
         settings.options4[dccopt::kSendMinimise] = a.Value("minimize") == "1";
         settings.options4[dccopt::kFastSend] = a.Value("fastsend") == "1";
-        RememberNick(nick);
         if (const std::size_t slash = files.front().rfind('/'); slash != std::string::npos)
             settings.dirs.sendDir = files.front().substr(0, slash + 1);
-        if (hooks.saveOptions) hooks.saveOptions();
-        if (!connection.Registered()) {
-            PrintStatus(kTextNotConnected, kColourInfoText);
-            return;
-        }
-        if (!connection.NeedLocalAddress(LocalPurpose::DccSend)) return;
-        for (const std::string& file : files) StartSend(nick, file, false);
+        StartDialogSends(nick, files);
     });
     if (!sendDialog) platform.ui.Beep();
+}
+
+void Dcc::StartDialogSends(std::string_view nick, const std::vector<std::string>& paths) {
+    RememberNick(nick);
+    if (hooks.saveOptions) hooks.saveOptions();
+    if (!connection.Registered()) {
+        PrintStatus(kTextNotConnected, kColourInfoText);
+        return;
+    }
+    if (!connection.NeedLocalAddress(LocalPurpose::DccSend)) return;
+    for (const std::string& path : paths) StartSend(nick, path, false);
 }
 
 void Dcc::OptionsDialog() {

@@ -12,6 +12,7 @@
 
 #include "commands/Messaging.h"
 #include "dcc/DccRequests.h"
+#include "dialogs/DccSendModel.h"
 #include "remote/RemoteEvents.h"
 #include "zolv/platform/Platform.h"
 
@@ -69,6 +70,8 @@ public:
     void OnSecondTick();
     // The DCC menu.
     void SendDialog();
+    // The full send dialog's fields, for the front end that draws it.
+    DccSendModel& SendModel() { return sendModel; }
     void ChatDialog();
     void OptionsDialog();
 
@@ -108,6 +111,8 @@ private:
     void EndBeep(bool option, bool remoteStarted);
     void SendUncounted(const std::string& line);
     void RememberNick(std::string_view nick);
+    // The send dialogs' Send: the nick to the history, the settings saved, one send per file.
+    void StartDialogSends(std::string_view nick, const std::vector<std::string>& paths);
     int DccCommand(const struct CommandCall& call);
     void PostNotification();
     void RunNotifications();
@@ -204,6 +209,7 @@ private:
     bool inNotifications = false;
     bool notifyAgain = false;
     DialogId sendDialog;
+    DccSendModel sendModel;
     DialogId chatDialog;
     DialogId optionsDialog;
     DialogId fileServerWarning;

@@ -141,7 +141,7 @@ std::string SetupDialogModel::SecuritySummary(std::size_t index) const {
     const ServerSecurity sec = SecurityFor(security, entry.host);
     std::string text;
     if (!entry.tls) {
-        text = "Plain connection";
+        text = sec.capabilities ? "Plain connection, IRCv3 capabilities" : "Plain connection";
     } else if (sec.acceptUnverified && !sec.pinnedSha256.empty()) {
         text = "TLS, pinned fingerprint " + sec.pinnedSha256;
     } else {

@@ -582,7 +582,10 @@ void ServerConnection::OnFirstServerData() {
 void ServerConnection::AssembleServerLines(std::string_view bytes) {
     const std::uint64_t closes = closeCount;
     lines.Feed(bytes, [&](std::string_view line) {
-        if (caps.Take(line)) return closes == closeCount;
+        if (caps.Take(line)) {
+            if (hooks.negotiationLine) hooks.negotiationLine(line);
+            return closes == closeCount;
+        }
         if (hooks.serverLine) hooks.serverLine(line);
         // A line that closed the connection leaves the rest of the block unread.
         return closes == closeCount;

@@ -38,6 +38,9 @@ enum class Counted { No, Yes };
 struct ConnectionHooks {
     // Each assembled server line (without its line end), to the dispatcher.
     std::function<void(std::string_view line)> serverLine;
+    // A line the capability negotiation took for itself (CAP, AUTHENTICATE,
+    // 900-908): it goes to the raw log only.
+    std::function<void(std::string_view line)> negotiationLine;
     // Prints into a window; an empty id means the status window.
     std::function<void(WindowId window, std::string_view text, int colour)> print;
     // The next print into the status window wraps at the window width.

@@ -22,7 +22,10 @@ void Dispatcher::OnChghost() {
     const std::string_view user = message.Word(2);
     const std::string_view host = message.Word(3);
     if (nick.empty() || user.empty() || host.empty()) return;
-    if (Option(4, 22)) parts.addresses->Add(nick, std::string(user) + "@" + std::string(host));
+    if (!Option(4, 22)) return;
+    // The list keeps the first address it saw for a nick: the old one goes first.
+    parts.addresses->Drop(nick);
+    parts.addresses->Add(nick, std::string(user) + "@" + std::string(host));
 }
 
 // invite-notify: someone invited another member of one of our channels.

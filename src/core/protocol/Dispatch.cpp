@@ -187,7 +187,7 @@ bool Dispatcher::IgnoredSender(std::string_view kind) const {
 
 void Dispatcher::DispatchServerLine(std::string_view line) {
     if (line.empty()) return;
-    if (rawLogging) WriteRawLog(line);
+    LogRawLine(line);
 
     out = Output{};
     out.window = windows.StatusWindow();

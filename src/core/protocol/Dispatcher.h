@@ -119,6 +119,13 @@ public:
     // nothing only reports.
     void DebugCommand(std::string_view parameter);
     bool RawLogging() const { return rawLogging; }
+    // Appends a received line to the raw log while raw logging is on. Only
+    // what the server sent is written, so a SASL payload (PLAIN's account and
+    // password in base64) never is: the server's side of that exchange is
+    // "AUTHENTICATE +" and numerics.
+    void LogRawLine(std::string_view line) {
+        if (rawLogging) WriteRawLog(line);
+    }
 
     // Operator status now (delayBase 0) or after 4 to 10 seconds (7).
     void QueueAutoOp(int delayBase, std::string_view channel, std::string_view nick);

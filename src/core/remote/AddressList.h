@@ -10,7 +10,7 @@ namespace zolv {
 class AddressList {
 public:
     virtual ~AddressList() = default;
-    // Remembers (or updates) nick's user@host.
+    // Remembers nick's user@host; a nick already known keeps the address it has.
     virtual void Add(std::string_view nick, std::string_view userHost) = 0;
     virtual void Rename(std::string_view oldNick, std::string_view newNick) = 0;
     virtual void Drop(std::string_view nick) = 0;

@@ -654,6 +654,7 @@ void Zolv::WireConnection() {
         // Registration and channel lists change the toolbar as lines arrive.
         ScheduleToolbarRefresh();
     };
+    hooks.negotiationLine = [this](std::string_view line) { dispatcher.LogRawLine(line); };
     hooks.print = [this](WindowId window, std::string_view text, int colour) {
         PrintAttributes attributes;
         if (std::exchange(nextPrintWide, false)) attributes.wrapColumns = 0;

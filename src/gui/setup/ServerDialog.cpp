@@ -83,8 +83,12 @@ ServerDialog::ServerDialog(Mode mode, const ServerForm& initial, Apply apply, QW
     account = NewEdit("account", 100, securityBox);
     account->setText(Text(security.account));
     account->setPlaceholderText(tr("the nickname"));
-    capabilities = new QCheckBox(tr("IRCv3 &capabilities on a plain connection too"), securityBox);
+    capabilities = new QCheckBox(tr("Negotiate IRCv3 &capabilities on a plain connection too"), securityBox);
     capabilities->setObjectName("capabilities");
+    capabilities->setToolTip(
+        tr("Sends CAP LS 302 before registering and asks for the capabilities the server offers "
+           "(server-time, multi-prefix, away-notify, chghost, ...).\nTLS entries and entries with SASL always "
+           "negotiate; without this box a plain entry registers with exactly the lines it always sent."));
     capabilities->setChecked(security.capabilities);
     auto* securityForm = new QFormLayout(securityBox);
     securityForm->addRow(tls);

@@ -15,8 +15,9 @@ using Lines_ = std::vector<std::string>;
 
 class Addresses final : public AddressList {
 public:
+    // As the real list: a nick already known keeps its address.
     void Add(std::string_view nick, std::string_view userHost) override {
-        known[std::string(nick)] = std::string(userHost);
+        known.emplace(std::string(nick), std::string(userHost));
     }
     void Rename(std::string_view, std::string_view) override {}
     void Drop(std::string_view nick) override { known.erase(std::string(nick)); }

@@ -41,6 +41,10 @@ struct Form {
     std::string text;  // lines separated by "\n"
     std::vector<FormField> fields;
     std::vector<std::string> buttons;  // the first is the default
+    // A front end with a dialog of this name (see Open) shows that one
+    // instead, drawn from a model of the core; `answered` then gets no button
+    // when it closes, the dialog having done its work itself.
+    std::string fullDialog;
 };
 
 // How a form was closed: a button (its index) with the fields' values, or
