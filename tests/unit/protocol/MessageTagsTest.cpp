@@ -43,7 +43,9 @@ TEST(MessageTags, FiveHundredTagsAreAllReachable) {
     EXPECT_EQ(TagValue(tags, "k0"), "v0");
     EXPECT_EQ(TagValue(tags, "k499"), "v499");
     EXPECT_EQ(TagValue(tags, "k500"), std::nullopt);
-    const TaggedLine tagged = SplitTags("@" + tags + " :s 001 me :hi");
+    // The split line points into the text it was given, so the text must outlive it.
+    const std::string line = "@" + tags + " :s 001 me :hi";
+    const TaggedLine tagged = SplitTags(line);
     EXPECT_EQ(tagged.rest, ":s 001 me :hi");
 }
 
