@@ -23,8 +23,8 @@
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
 #include "dialogs/SetupDialogModel.h"
-#include "dialogs/UserInfoModel.h"
 #include "dialogs/TimerDialogModel.h"
+#include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
 #include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
@@ -48,8 +48,8 @@
 #include "ui/InputController.h"
 #include "ui/Links.h"
 #include "ui/Logging.h"
-#include "ui/UrlList.h"
 #include "ui/Toolbar.h"
+#include "ui/UrlList.h"
 #include "ui/WindowList.h"
 #include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
@@ -198,6 +198,10 @@ public:
     int ListRowCount(WindowId id) const override;
     bool ShowsChannelsList(WindowId id) const;
     int FirstSelectedRow(WindowId id) const;
+    // The name in the first selected row of a list window ($nick there):
+    // the nick of the notify list, the address of a URL, the channel of the
+    // channels list, the server of the links list; empty when none is selected.
+    std::string SelectedListEntry(WindowId id) const;
     // An item of the channels list's popup, counted from its first.
     void RunChannelsListCommand(int item);
     // "Save to &file": the header, then each row with blanks for its tabs.
