@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -124,6 +125,7 @@ std::optional<std::string> QtDialogs::AskText(std::string_view prompt, std::stri
 std::optional<std::string> QtDialogs::ChooseFile(FileDialogKind kind, std::string_view title, std::string_view start) {
     // The start is a directory, or a directory with a name or a mask such as "*.txt".
     QString directory = FromBytes(start);
+    if (directory == u'~' || directory.startsWith(QLatin1String("~/"))) directory.replace(0, 1, QDir::homePath());
     QString name;
     if (!QFileInfo(directory).isDir()) {
         const qsizetype slash = directory.lastIndexOf(u'/');

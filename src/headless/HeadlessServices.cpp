@@ -1,6 +1,7 @@
 // HeadlessServices.cpp: the answers given when there is nobody to ask.
 #include "HeadlessServices.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
@@ -104,6 +105,8 @@ void HeadlessDialogs::Show(const std::string& title, std::string_view text, cons
 
 std::optional<std::string> HeadlessDialogs::ChooseFile(FileDialogKind, std::string_view title, std::string_view start) {
     namespace fs = std::filesystem;
+    // Nobody is left to answer.
+    if (inputEnded) return std::nullopt;
     Form form;
     form.title = std::string(title);
     form.fields.push_back({"file", "File", std::string(start), FormField::Kind::OpenFiles, {}, {}, {}});
@@ -119,12 +122,17 @@ std::optional<std::string> HeadlessDialogs::ChooseFile(FileDialogKind, std::stri
     if (pump) pump();
     if (!answer) loop.exec();
     if (answer->button != 0) return std::nullopt;
-    const std::string name = answer->Value("file");
+    // "~" stands for the home directory, as in a shell.
+    auto expand = [](std::string path) {
+        if (path == "~" || path.starts_with("~/")) path.replace(0, 1, QDir::homePath().toStdString());
+        return path;
+    };
+    const std::string name = expand(answer->Value("file"));
     if (name.empty()) return std::nullopt;
     fs::path path(name);
     if (path.is_relative()) {
         // The start may end in a name or a mask: its directory is the one meant.
-        fs::path base(start);
+        fs::path base(expand(std::string(start)));
         std::error_code error;
         if (!fs::is_directory(base, error)) base = base.parent_path();
         path = base / path;
@@ -194,6 +202,7 @@ bool HeadlessDialogs::TakeAnswer(std::string_view line) {
 }
 
 void HeadlessDialogs::CancelAll() {
+    inputEnded = true;
     while (!pending.empty()) Finish(pending.begin()->first, -1, {});
 }
 

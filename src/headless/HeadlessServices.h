@@ -46,7 +46,8 @@ public:
     // for no open dialog, or naming no button of it, is said on the error
     // stream and taken all the same).
     bool TakeAnswer(std::string_view line);
-    // The end of input: every open dialog is cancelled.
+    // The end of input: every open dialog is cancelled, and a file dialog
+    // asked for later is cancelled at once.
     void CancelAll();
 
 private:
@@ -66,6 +67,7 @@ private:
     std::map<DialogId, Pending> pending;  // in the order opened
     std::uint64_t nextId = 0;
     int waiting = 0;  // synchronous dialogs not yet answered
+    bool inputEnded = false;
     std::function<void()> pump;
 };
 

@@ -76,7 +76,19 @@ ConsoleInput::ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, HeadlessDialo
           fd, [this](std::string line) { TakeLine(std::move(line)); },
           [this] {
               if (this->dialogs) this->dialogs->CancelAll();
-              if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+              if (held.empty()) {
+                  if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+                  return;
+              }
+              // Lines held behind a dialog still run before the close, once
+              // the cancelled dialog has returned.
+              QMetaObject::invokeMethod(
+                  this,
+                  [this] {
+                      TypeHeld();
+                      if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+                  },
+                  Qt::QueuedConnection);
           },
           this) {
     if (dialogs) dialogs->SetPump([this] { reader.DeliverBuffered(); });

@@ -107,6 +107,16 @@ class FileDialogIdentifiers(unittest.TestCase):
         self.zolv.expect(r"^\[Status Window\] chosen " + re.escape(os.path.join(self.dir, "pick me.txt")) + "$")
         self.zolv.expect(r"^\[Status Window\] typed meanwhile$")
 
+    def test_end_of_input_cancels_it_and_the_held_lines_still_run(self):
+        self.zolv.type(f"/echo first $file {self.dir} end", window="Status Window")
+        self.zolv.type("/echo second", window="Status Window")
+        self.zolv.type(f"/echo third $file {self.dir} end", window="Status Window")
+        self.zolv.expect(r"^\[Dialog Zolv Select file\] file=")
+        self.zolv.close()
+        self.zolv.expect(r"^\[Status Window\] first end$")
+        self.zolv.expect(r"^\[Status Window\] second$")
+        self.zolv.expect(r"^\[Status Window\] third end$")
+
     def test_cancel_or_a_missing_file_gives_nothing(self):
         for answer in ("Cancel", "file=/no/such/file OK"):
             with self.subTest(answer=answer):
