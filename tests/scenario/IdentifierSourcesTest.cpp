@@ -116,5 +116,21 @@ TEST(IdentifierSources, ChannelsListSelectionGivesTheChannel) {
     EXPECT_TRUE(s.Sent("CHANNEL #second"));
 }
 
+TEST(IdentifierSources, LinksListSelectionGivesTheServerWithoutItsIndent) {
+    Scenario s;
+    s.Register();
+    s.Type(kStatus, "/links");
+    s.Recv(":irc.test 364 alice irc.test irc.test :0 The hub");
+    s.Recv(":irc.test 364 alice leaf.test irc.test :1 A leaf");
+    s.Recv(":irc.test 365 alice * :End of /LINKS list.");
+    const WindowId links = WindowNamed(s, "Links List");
+    ASSERT_TRUE(links);
+    ASSERT_EQ(s.core->ListRowText(links, 1), "\tleaf.test (1) A leaf");
+    s.core->ListSelectionChanged(links, {1});
+    s.core->TypeLine(links, "/quote LINK $nick", false);
+    s.Settle();
+    EXPECT_TRUE(s.Sent("LINK leaf.test"));
+}
+
 }  // namespace
 }  // namespace zolv::test
