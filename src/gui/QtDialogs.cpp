@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -118,6 +120,34 @@ std::optional<std::string> QtDialogs::AskText(std::string_view prompt, std::stri
     --nestedBoxes;
     if (result != QDialog::Accepted) return std::nullopt;
     return ToBytes(dialog.textValue());
+}
+
+std::optional<std::string> QtDialogs::ChooseFile(FileDialogKind kind, std::string_view title, std::string_view start) {
+    // The start is a directory, or a directory with a name or a mask such as "*.txt".
+    QString directory = FromBytes(start);
+    if (directory == u'~' || directory.startsWith(QLatin1String("~/"))) directory.replace(0, 1, QDir::homePath());
+    QString name;
+    if (!QFileInfo(directory).isDir()) {
+        const qsizetype slash = directory.lastIndexOf(u'/');
+        name = directory.mid(slash + 1);
+        directory = slash < 0 ? QString() : directory.left(slash + 1);
+    }
+    QFileDialog dialog(parent, FromBytes(title), directory);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setViewMode(kind == FileDialogKind::Dir ? QFileDialog::Detail : QFileDialog::List);
+    if (name.contains(u'*') || name.contains(u'?')) {
+        dialog.setNameFilter(name);
+    } else if (!name.isEmpty()) {
+        dialog.selectFile(name);
+    }
+    ++nestedBoxes;
+    const int result = dialog.exec();
+    --nestedBoxes;
+    const QStringList chosen = dialog.selectedFiles();
+    if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    return ToBytes(chosen.front());
 }
 
 DialogId QtDialogs::Open(std::string_view name, std::function<void(bool accepted)> closed) {

@@ -1,6 +1,8 @@
 // HeadlessServices.cpp: the answers given when there is nobody to ask.
 #include "HeadlessServices.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
@@ -101,6 +103,49 @@ void HeadlessDialogs::Show(const std::string& title, std::string_view text, cons
     out(line);
 }
 
+std::optional<std::string> HeadlessDialogs::ChooseFile(FileDialogKind, std::string_view title, std::string_view start) {
+    namespace fs = std::filesystem;
+    // Nobody is left to answer.
+    if (inputEnded) return std::nullopt;
+    Form form;
+    form.title = std::string(title);
+    form.fields.push_back({"file", "File", std::string(start), FormField::Kind::OpenFiles, {}, {}, {}});
+    form.buttons = {"OK", "Cancel"};
+    std::optional<FormAnswer> answer;
+    QEventLoop loop;
+    ++waiting;
+    OpenForm(form, [&](const FormAnswer& given) {
+        answer = given;
+        --waiting;
+        loop.quit();
+    });
+    if (pump) pump();
+    if (!answer) loop.exec();
+    if (answer->button != 0) return std::nullopt;
+    // "~" stands for the home directory, as in a shell.
+    auto expand = [](std::string path) {
+        if (path == "~" || path.starts_with("~/")) path.replace(0, 1, QDir::homePath().toStdString());
+        return path;
+    };
+    const std::string name = expand(answer->Value("file"));
+    if (name.empty()) return std::nullopt;
+    fs::path path(name);
+    if (path.is_relative()) {
+        // The start may end in a name or a mask: its directory is the one meant.
+        fs::path base(expand(std::string(start)));
+        std::error_code error;
+        if (!fs::is_directory(base, error)) base = base.parent_path();
+        path = base / path;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        std::fprintf(errors, "No such file: %s\n", path.c_str());
+        std::fflush(errors);
+        return std::nullopt;
+    }
+    return path.lexically_normal().string();
+}
+
 DialogId HeadlessDialogs::Open(std::string_view name, std::function<void(bool accepted)> closed) {
     const DialogId id{++nextId};
     Pending dialog{std::string(name), {"OK", "Cancel"}, {}, std::move(closed), {}};
@@ -157,6 +202,7 @@ bool HeadlessDialogs::TakeAnswer(std::string_view line) {
 }
 
 void HeadlessDialogs::CancelAll() {
+    inputEnded = true;
     while (!pending.empty()) Finish(pending.begin()->first, -1, {});
 }
 

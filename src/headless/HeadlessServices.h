@@ -29,18 +29,27 @@ public:
     Answer MessageBox(std::string_view text, std::string_view caption, Buttons buttons, MessageIcon icon) override;
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
+    // Shown as a form with the field "file" holding the start; the answer's
+    // file is taken in the start's directory unless it is a full path, and
+    // must exist. Waits in a nested loop for the answer line.
+    std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title, std::string_view start) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
     // Each line not shown before as "[Dialog <title>] <line>", tabs as blanks.
     void ShowText(DialogId id, std::string_view text) override;
-    bool ModalOpen() const override { return false; }
+    bool ModalOpen() const override { return Waiting(); }
+    // A synchronous dialog waits for its answer line.
+    bool Waiting() const { return waiting > 0; }
+    // Hands on input already read, run before a synchronous dialog waits.
+    void SetPump(std::function<void()> pump) { this->pump = std::move(pump); }
 
     // An input line that answers a dialog: true when it was one (an answer
     // for no open dialog, or naming no button of it, is said on the error
     // stream and taken all the same).
     bool TakeAnswer(std::string_view line);
-    // The end of input: every open dialog is cancelled.
+    // The end of input: every open dialog is cancelled, and a file dialog
+    // asked for later is cancelled at once.
     void CancelAll();
 
 private:
@@ -60,6 +69,9 @@ private:
     Writer out;
     std::map<DialogId, Pending> pending;  // in the order opened
     std::uint64_t nextId = 0;
+    int waiting = 0;  // synchronous dialogs not yet answered
+    bool inputEnded = false;
+    std::function<void()> pump;
 };
 
 class MemoryClipboard final : public Clipboard {

@@ -33,21 +33,26 @@ void StdinReader::ReadSome() {
         return;
     }
     pending.append(buffer, std::size_t(n));
-    std::size_t start = 0;
+    DeliverBuffered();
+}
+
+void StdinReader::DeliverBuffered() {
+    // Each line leaves the buffer before it is handed on: a handler may wait
+    // in a nested loop that reads and delivers the lines after it.
     for (;;) {
-        const std::size_t end = pending.find('\n', start);
-        if (end == std::string::npos) break;
-        std::size_t length = end - start;
-        if (length > 0 && pending[start + length - 1] == '\r') --length;
-        std::string line = pending.substr(start, length);
-        start = end + 1;
-        onLine(std::move(line));
         if (ended) return;
+        const std::size_t end = pending.find('\n');
+        if (end == std::string::npos) break;
+        std::size_t length = end;
+        if (length > 0 && pending[length - 1] == '\r') --length;
+        std::string line = pending.substr(0, length);
+        pending.erase(0, end + 1);
+        onLine(std::move(line));
     }
-    pending.erase(0, start);
-    while (pending.size() >= kMaxLine) {
-        onLine(pending.substr(0, kMaxLine));
+    while (!ended && pending.size() >= kMaxLine) {
+        std::string piece = pending.substr(0, kMaxLine);
         pending.erase(0, kMaxLine);
+        onLine(std::move(piece));
     }
 }
 
@@ -68,16 +73,57 @@ ConsoleInput::ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, HeadlessDialo
       dialogs(dialogs),
       link(link),
       reader(
-          fd,
-          [this](std::string line) {
-              if (this->dialogs && this->dialogs->TakeAnswer(line)) return;
-              // With no window open yet there is nowhere to type: the line is dropped.
-              if (auto typed = this->ui.Route(line)) this->link.SubmitInput(typed->window, {typed->text}, false);
-          },
+          fd, [this](std::string line) { TakeLine(std::move(line)); },
           [this] {
               if (this->dialogs) this->dialogs->CancelAll();
-              if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+              if (held.empty()) {
+                  if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+                  return;
+              }
+              // Lines held behind a dialog still run before the close, once
+              // the cancelled dialog has returned.
+              QMetaObject::invokeMethod(
+                  this,
+                  [this] {
+                      TypeHeld();
+                      if (this->link.FrameCloseRequested()) QCoreApplication::quit();
+                  },
+                  Qt::QueuedConnection);
           },
-          this) {}
+          this) {
+    if (dialogs) dialogs->SetPump([this] { reader.DeliverBuffered(); });
+}
+
+ConsoleInput::~ConsoleInput() {
+    if (dialogs) dialogs->SetPump({});
+}
+
+void ConsoleInput::TakeLine(std::string line) {
+    if (dialogs && dialogs->TakeAnswer(line)) {
+        if (!held.empty() && !dialogs->Waiting())
+            QMetaObject::invokeMethod(this, &ConsoleInput::TypeHeld, Qt::QueuedConnection);
+        return;
+    }
+    // While a dialog waits for its answer the windows take no input, as
+    // behind a modal dialog; what was typed meanwhile follows once it closes.
+    if (dialogs && dialogs->Waiting()) {
+        held.push_back(std::move(line));
+        return;
+    }
+    Type(line);
+}
+
+void ConsoleInput::Type(const std::string& line) {
+    // With no window open yet there is nowhere to type: the line is dropped.
+    if (auto typed = ui.Route(line)) link.SubmitInput(typed->window, {typed->text}, false);
+}
+
+void ConsoleInput::TypeHeld() {
+    while (!held.empty() && !(dialogs && dialogs->Waiting())) {
+        const std::string line = std::move(held.front());
+        held.pop_front();
+        Type(line);
+    }
+}
 
 }  // namespace zolv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
                 QObject* parent = nullptr);
     ~StdinReader() override;
     bool Ended() const { return ended; }
+    // Hands on the complete lines already read and not yet handed on.
+    void DeliverBuffered();
 
 private:
     void ReadSome();
@@ -47,12 +50,18 @@ class ConsoleInput final : public QObject {
 public:
     // Lines that answer a dialog go to `dialogs`, when given.
     ConsoleInput(int fd, HeadlessUi& ui, CoreLink& link, HeadlessDialogs* dialogs = nullptr, QObject* parent = nullptr);
+    ~ConsoleInput() override;
 
 private:
+    void TakeLine(std::string line);
+    void Type(const std::string& line);
+    void TypeHeld();
+
     HeadlessUi& ui;
     HeadlessDialogs* dialogs;
     CoreLink& link;
     StdinReader reader;
+    std::deque<std::string> held;  // typed while a dialog waited
 };
 
 }  // namespace zolv

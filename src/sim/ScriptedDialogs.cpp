@@ -85,6 +85,17 @@ std::optional<std::string> ScriptedDialogs::AskText(std::string_view prompt, std
     return prompts[index].answer;
 }
 
+std::optional<std::string> ScriptedDialogs::ChooseFile(FileDialogKind kind, std::string_view title,
+                                                       std::string_view start) {
+    AskedFile asked{kind, std::string(title), std::string(start), std::nullopt};
+    if (!files.empty()) {
+        asked.answer = std::move(files.front());
+        files.pop_front();
+    }
+    fileDialogs.push_back(asked);
+    return asked.answer;
+}
+
 DialogId ScriptedDialogs::Open(std::string_view name, std::function<void(bool accepted)> closed) {
     const DialogId id{handles.Allocate()};
     dialogs.push_back({id, std::string(name), true, std::nullopt, false});

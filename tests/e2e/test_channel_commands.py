@@ -40,6 +40,18 @@ class ChannelCommands(unittest.TestCase):
         self.other.expect(r"^:zolvbot!\S+ KICK #ops peer :out you go$")
         self.other.send("JOIN #ops")
 
+    def test_part_message_of_several_words_reaches_the_other_client(self):
+        self.zolv.type("/join #bye")
+        self.zolv.expect(r"^\[#bye\] \*\*\* Now talking in #bye$")
+        self.other.send("JOIN #bye")
+        self.zolv.expect(r"^\[#bye\] \*\*\* peer .*has joined #bye$")
+        self.zolv.type("/part #bye see you all", window="#bye")
+        self.other.expect(r"^:zolvbot!\S+ PART #bye :see you all$")
+        self.zolv.type("/join #bye")
+        self.zolv.expect(r"^\[#bye\] \*\*\* Now talking in #bye$")
+        self.zolv.type("/part later then", window="#bye")
+        self.other.expect(r"^:zolvbot!\S+ PART #bye :later then$")
+
     def test_invite_reaches_the_other_client(self):
         self.zolv.type("/join #invited")
         self.zolv.expect(r"^\[#invited\] \*\*\* Now talking in #invited$")

@@ -1,6 +1,9 @@
 """The command language against a real server: messaging commands and aliases."""
 
 import os
+import re
+import shutil
+import tempfile
 import unittest
 
 from ircharness import Headless, IrcClient, Ngircd, basic_ini
@@ -78,6 +81,49 @@ class Aliases(unittest.TestCase):
                     zolv.kill()
             finally:
                 watcher.close()
+
+
+class FileDialogIdentifiers(unittest.TestCase):
+    """$file asks through the dialog lines and waits for the answer; what is
+    typed into the windows meanwhile runs after it, as behind a modal dialog."""
+
+    def setUp(self):
+        self.server = Ngircd().start()
+        self.addCleanup(self.server.close)
+        self.zolv = Headless(["-s", f"127.0.0.1:{self.server.port}"], basic_ini())
+        self.addCleanup(self.zolv.kill)
+        self.zolv.expect(r"^\[Status Window\] .*Welcome to the Internet Relay Network zolvbot")
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.dir)
+        with open(os.path.join(self.dir, "pick me.txt"), "w") as f:
+            f.write("x\n")
+
+    def test_chosen_file_is_the_value_and_later_lines_wait(self):
+        start = os.path.join(self.dir, "*.txt")
+        self.zolv.type(f'/echo chosen $file="Pick one" {start}', window="Status Window")
+        self.zolv.type("/echo typed meanwhile", window="Status Window")
+        self.zolv.expect(r"^\[Dialog Pick one\] file=" + re.escape(start) + r" \{OK\|Cancel\}$")
+        self.zolv.type('[Dialog Pick one] file="pick me.txt" OK')
+        self.zolv.expect(r"^\[Status Window\] chosen " + re.escape(os.path.join(self.dir, "pick me.txt")) + "$")
+        self.zolv.expect(r"^\[Status Window\] typed meanwhile$")
+
+    def test_end_of_input_cancels_it_and_the_held_lines_still_run(self):
+        self.zolv.type(f"/echo first $file {self.dir} end", window="Status Window")
+        self.zolv.type("/echo second", window="Status Window")
+        self.zolv.type(f"/echo third $file {self.dir} end", window="Status Window")
+        self.zolv.expect(r"^\[Dialog Zolv Select file\] file=")
+        self.zolv.close()
+        self.zolv.expect(r"^\[Status Window\] first end$")
+        self.zolv.expect(r"^\[Status Window\] second$")
+        self.zolv.expect(r"^\[Status Window\] third end$")
+
+    def test_cancel_or_a_missing_file_gives_nothing(self):
+        for answer in ("Cancel", "file=/no/such/file OK"):
+            with self.subTest(answer=answer):
+                self.zolv.type(f"/echo got $dir {self.dir} end", window="Status Window")
+                self.zolv.expect(r"^\[Dialog Zolv Select file\] file=")
+                self.zolv.type(f"[Dialog Zolv Select file] {answer}")
+                self.zolv.expect(r"^\[Status Window\] got end$")
 
 
 if __name__ == "__main__":

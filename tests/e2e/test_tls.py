@@ -51,6 +51,15 @@ class Tls(unittest.TestCase):
         zolv.type("over tls", window="#tls")
         other.expect(r"^:zolvbot!\S+ PRIVMSG #tls :over tls$")
 
+    def test_server_command_with_a_plus_before_the_port_speaks_tls(self):
+        zolv = Headless(["-s", f"127.0.0.1:{self.good.port}"],
+                        basic_ini(extra=security("127.0.0.1", cafile=self.certs.ca)))
+        self.addCleanup(zolv.kill)
+        zolv.expect(WELCOME)
+        zolv.type(f"/server 127.0.0.1 +{self.good.tls_port}")
+        zolv.expect(r"^\[Status Window\] \*\*\* TLS connection established \(TLSv1\.[23], \S+\)$")
+        zolv.expect(WELCOME)
+
     def test_verification_failures_name_the_reason(self):
         cases = [
             ("wrong name", "localhost", self.good.tls_port, security("localhost", cafile=self.certs.ca),

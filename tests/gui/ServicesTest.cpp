@@ -4,12 +4,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <cstdint>
 #include <fstream>
 
@@ -135,6 +138,49 @@ private slots:
         QVERIFY(answer);
         QCOMPARE(answer->button, -1);
         QVERIFY(answer->fields.empty());
+    }
+
+    // The file dialog starts where it was told, shows the mask's files, and
+    // gives the full path of the file chosen, or nothing when cancelled.
+    void fileDialogGivesTheChosenFile() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::ofstream(dir.filePath("notes.txt").toStdString()) << "x\n";
+        std::ofstream(dir.filePath("other.log").toStdString()) << "x\n";
+        QtDialogs dialogs;
+        for (const bool accept : {true, false}) {
+            QString title, directory;
+            QStringList filters;
+            // Answered from inside its own loop, as the user would.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* chooser = qobject_cast<QFileDialog*>(widget);
+                    if (!chooser || !chooser->isVisible()) continue;
+                    poll.stop();
+                    title = chooser->windowTitle();
+                    directory = chooser->directory().absolutePath();
+                    filters = chooser->nameFilters();
+                    if (accept) {
+                        chooser->selectFile(dir.filePath("notes.txt"));
+                        static_cast<QDialog*>(chooser)->accept();  // protected in QFileDialog
+                    } else {
+                        chooser->reject();
+                    }
+                    return;
+                }
+            });
+            poll.start(10);
+            const std::optional<std::string> chosen =
+                dialogs.ChooseFile(FileDialogKind::File, "Zolv Select file", (dir.path() + "/*.txt").toStdString());
+            QCOMPARE(title, QString("Zolv Select file"));
+            QCOMPARE(directory, QDir(dir.path()).absolutePath());
+            QCOMPARE(filters, QStringList{"*.txt"});
+            if (accept)
+                QCOMPARE(chosen, std::optional<std::string>(dir.filePath("notes.txt").toStdString()));
+            else
+                QVERIFY(!chosen);
+        }
     }
 
     void clipboardUsesLineFeeds() {

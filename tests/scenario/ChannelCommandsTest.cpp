@@ -26,7 +26,15 @@ TEST(ChannelCommands, SendTheirLines) {
     } kCases[] = {
         {"Status Window", "/join #new key", "JOIN #new key"},
         {"#zolv", "/part", "PART #zolv"},
-        {"Status Window", "/leave #a #b", "PART #a #b"},
+        {"Status Window", "/leave #a #b", "PART #a :#b"},
+        {"#zolv", "/part #zolv see you all", "PART #zolv :see you all"},
+        {"#zolv", "/part see you all", "PART #zolv :see you all"},
+        {"#zolv", "/part #zolv :said with its colon", "PART #zolv :said with its colon"},
+        {"Status Window", "/part #a,#b gone", "PART #a,#b :gone"},
+        {"Status Window", "/wallops the server restarts", "WALLOPS :the server restarts"},
+        {"Status Window", "/knock #locked let me in", "KNOCK #locked :let me in"},
+        {"Status Window", "/quit good night all", "QUIT :good night all"},
+        {"Status Window", "/away back in an hour", "AWAY :back in an hour"},
         {"Status Window", "/nick carol", "NICK :carol"},
         {"#zolv", "/quote PRIVMSG bob :hi there", "PRIVMSG bob :hi there"},
         {"#zolv", "/raw -q WHO #zolv", "WHO #zolv"},
@@ -234,6 +242,33 @@ TEST(ChannelCommands, ServerWithAHostConnectsToItsPort) {
     EXPECT_EQ(s.core->GetSettings().servers.current.host, "other.test");
     EXPECT_EQ(s.core->GetSettings().servers.current.port, 6667);
     EXPECT_EQ(s.sim.net.Peers().size(), 2u);
+}
+
+TEST(ChannelCommands, ServerTakesAPlusBeforeThePortAsTls) {
+    const struct {
+        std::string_view line, host;
+        int port;
+        bool tls;
+        std::string_view password;
+    } kCases[] = {
+        {"/server other.test +6697", "other.test", 6697, true, ""},
+        {"/server other.test 6697 secret", "other.test", 6697, false, "secret"},
+        {"/server other.test +6697 secret", "other.test", 6697, true, "secret"},
+        {"/server other.test:+6697", "other.test", 6697, true, ""},
+        {"/server other.test:6660 secret", "other.test", 6660, false, "secret"},
+        {"/server [::1]:+6697", "::1", 6697, true, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Scenario s;
+        s.Start();
+        s.Type(kStatus, c.line);
+        const ServerEntry& current = s.core->GetSettings().servers.current;
+        EXPECT_EQ(current.host, c.host);
+        EXPECT_EQ(current.port, c.port);
+        EXPECT_EQ(current.tls, c.tls);
+        EXPECT_EQ(current.password, c.password);
+    }
 }
 
 TEST(ChannelCommands, DisconnectClosesWithoutQuit) {

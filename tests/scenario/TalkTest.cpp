@@ -79,8 +79,12 @@ TEST(Talk, UnknownCommandsGoToTheServer) {
     s.Register();
     s.Type("Status Window", "/kick #c bob reason words");
     EXPECT_TRUE(s.Sent("KICK #c bob :reason words"));
+    // Free text at the end of a command is its trailing parameter.
     s.Type("Status Window", "/wallops hi all");
-    EXPECT_TRUE(s.Sent("WALLOPS hi all"));
+    EXPECT_TRUE(s.Sent("WALLOPS :hi all"));
+    // Commands without free text keep their words as they are.
+    s.Type("Status Window", "/who #c o");
+    EXPECT_TRUE(s.Sent("WHO #c o"));
 }
 
 TEST(Talk, AliasesRunThroughTheInterpreter) {

@@ -81,15 +81,29 @@ int ChannelCommands::JoinCommand(const CommandCall& call) {
 
 int ChannelCommands::PartCommand(const CommandCall& call) {
     if (!host.ServerConnected()) return NotConnected();
-    if (call.Count() > 1) {
-        host.SendServerLine("PART " + call.Joined(1) + "\n", call.remote);
-        return kRunCompleted;
-    }
-    if (host.KindOf(call.window) != WindowKind::Channel) {
+    // The channels are the first word; what follows is the part message, the
+    // trailing parameter. Without a channel word a channel window parts itself.
+    std::string channels;
+    std::size_t message = 1;
+    if (call.Count() > 1 && std::string_view("#&+!").find(call.Word(1).front()) != std::string_view::npos) {
+        channels = call.Word(1);
+        message = 2;
+    } else if (host.KindOf(call.window) == WindowKind::Channel) {
+        channels = host.WindowName(call.window);
+    } else if (call.Count() > 1) {
+        channels = call.Word(1);
+        message = 2;
+    } else {
         Say(call.window, kTextPartNoChannel);
         return kRunStopped;
     }
-    host.SendServerLine("PART " + host.WindowName(call.window) + "\n", call.remote);
+    std::string line = "PART " + channels;
+    if (call.Count() > message) {
+        const std::string text = call.Joined(message);
+        line += text.front() == ':' ? " " : " :";
+        line += text;
+    }
+    host.SendServerLine(line + "\n", call.remote);
     return kRunCompleted;
 }
 
@@ -323,13 +337,24 @@ int ChannelCommands::ServerCommand(const CommandCall& call) {
         Say(host.StatusWindow(), text);
         return kRunStopped;
     };
-    if (word.find('.') != std::string_view::npos) {
+    if (word.find('.') != std::string_view::npos || word.starts_with('[')) {
+        // A "+" before the port asks for TLS, as in the server list; the
+        // list's own form "host:+port" is taken too.
         ServerEntry entry;
-        entry.host = std::string(word.substr(0, CutPoint(word, 99)));
+        std::string_view portWord = call.Word(2);
+        std::string_view password = call.Word(3);
+        if (word.find(':') != std::string_view::npos) {
+            entry = ParseServerEntry(word.substr(0, CutPoint(word, 120)));
+            if (!portWord.empty()) entry.password = std::string(portWord);
+        } else {
+            entry.host = std::string(word.substr(0, CutPoint(word, 99)));
+            entry.tls = portWord.starts_with('+');
+            if (entry.tls) portWord.remove_prefix(1);
+            const long long port = portWord.empty() ? -1 : WordNumber(portWord);
+            entry.port = port <= 0 || port > 65535 ? 6667 : static_cast<int>(port);
+            entry.password = std::string(password);
+        }
         entry.description = entry.host;
-        const long long port = call.Word(2).empty() ? -1 : WordNumber(call.Word(2));
-        entry.port = port <= 0 || port > 65535 ? 6667 : static_cast<int>(port);
-        entry.password = std::string(call.Word(3));
         servers.current = entry;
         servers.rotation.clear();
     } else if (!word.empty() &&

@@ -39,18 +39,21 @@ void SplitCommandWords(std::string_view line, std::vector<std::string_view>& wor
 
 std::string_view CutLine(std::string_view line, std::size_t limit) { return line.substr(0, CutPoint(line, limit)); }
 
-// The argument whose separator is " :" in the wire form of a server command.
+// The argument whose separator is " :" in the wire form of a server command;
+// 0 for none. WALLOPS and KNOCK end in free text too, which a server reads
+// only up to its first blank unless it is sent as the trailing parameter.
 int TrailingArgument(std::string_view command) {
     static constexpr struct {
         std::string_view name;
         int k;
     } kTable[] = {
-        {"CONNECT", 3}, {"KICK", 3},  {"SUMMON", 3}, {"INVITE", 2}, {"KILL", 2}, {"LUSERS", 2}, {"PRIVMSG", 2},
-        {"SQUIT", 2},   {"TOPIC", 2}, {"TRACE", 2},  {"MODE", 6},   {"OPER", 9}, {"STATS", 30}, {"USER", 4},
+        {"CONNECT", 3}, {"KICK", 3},  {"SUMMON", 3},  {"INVITE", 2}, {"KILL", 2}, {"LUSERS", 2},
+        {"PRIVMSG", 2}, {"SQUIT", 2}, {"TOPIC", 2},   {"TRACE", 2},  {"MODE", 6}, {"OPER", 9},
+        {"STATS", 30},  {"USER", 4},  {"WALLOPS", 1}, {"KNOCK", 2},
     };
     for (const auto& row : kTable)
         if (EqualsNoCase(row.name, command)) return row.k;
-    return 1;
+    return 0;
 }
 
 }  // namespace
@@ -390,7 +393,7 @@ std::string CommandInterpreter::ServerCommandLine(std::span<const std::string_vi
     for (char c : command) line += AsciiUpper(c);
     const int k = TrailingArgument(command);
     for (std::size_t i = 1; i < words.size(); ++i) {
-        line += (static_cast<int>(i) == k && k != 1) ? " :" : " ";
+        line += static_cast<int>(i) == k ? " :" : " ";
         line += words[i];
     }
     return line;

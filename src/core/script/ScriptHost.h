@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zolv/platform/Clock.h"
+#include "zolv/platform/Dialogs.h"
 #include "zolv/platform/Ids.h"
 #include "zolv/platform/Ui.h"
 
@@ -38,8 +39,6 @@ struct RemoteEvent {
     std::string filename;
     std::string cd;
 };
-
-enum class FileDialogKind { File, WideFile, Dir };
 
 // The rest of the program as plain questions and actions. The program
 // implements it over its real subsystems; tests use a small fake. Features

@@ -247,6 +247,10 @@ public:
     std::optional<std::string> AskText(std::string_view prompt) override {
         return core.platform.dialogs.AskText(prompt, kProgramName, {});
     }
+    std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title,
+                                          std::string_view start) override {
+        return core.platform.dialogs.ChooseFile(kind, title, start);
+    }
     bool BreakChordHeld() const override { return core.platform.ui.BreakChordHeld(); }
     bool Away() const override { return core.dispatcher.Away(); }
     std::string ClipboardText() const override { return core.platform.clipboard.Text(); }
@@ -421,6 +425,20 @@ public:
         core.SaveUrlList();
     }
     std::optional<std::string> PlayTarget() const override { return core.play.PlayingTarget(); }
+    std::string SelectedListEntry(WindowId window) const override { return core.SelectedListEntry(window); }
+    std::vector<std::string> OnlineNotifyNicks() const override {
+        std::vector<std::string> nicks;
+        for (const NotifyEntry& entry : core.notify.Entries())
+            if (entry.online) nicks.push_back(entry.nick);
+        return nicks;
+    }
+    std::optional<std::string> SelectedNotifyEntry() const override {
+        const WindowId window = core.notify.Window();
+        if (!window) return std::nullopt;
+        std::string nick = core.SelectedListEntry(window);
+        if (nick.empty()) return std::nullopt;
+        return nick;
+    }
     std::optional<std::string> DdeRequest(std::string_view service, std::string_view topic,
                                           std::string_view item) override {
         return core.dde.RequestNow(service, topic, item);
@@ -1404,6 +1422,25 @@ std::string Zolv::ListRowText(WindowId id, int row) const {
     const auto it = channels.find(id);
     if (it == channels.end() || row < 0 || std::size_t(row) >= it->second->nicks.Size()) return {};
     return it->second->nicks.MirrorText(std::size_t(row));
+}
+
+std::string Zolv::SelectedListEntry(WindowId id) const {
+    const int row = FirstSelectedRow(id);
+    if (row < 0) return {};
+    if (id == urls.Window()) {
+        // The row is " m\tdescription\tURL:address".
+        const std::string text = ListRowText(id, row);
+        const std::size_t url = text.find("\tURL:");
+        return url == std::string::npos ? std::string{} : text.substr(url + 5);
+    }
+    std::string text = ListRowText(id, row);
+    if (id == notify.Window()) return text;
+    // Channels list rows hold the channel first, links rows the server,
+    // after the tabs and blanks that indent them.
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    const std::size_t end = text.find_first_of(" \t", begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
 void Zolv::ListSelectionChanged(WindowId id, const std::vector<int>& rows) { listSelections[id] = rows; }

@@ -200,6 +200,10 @@ public:
     int ListRowCount(WindowId id) const override;
     bool ShowsChannelsList(WindowId id) const;
     int FirstSelectedRow(WindowId id) const;
+    // The name in the first selected row of a list window ($nick there):
+    // the nick of the notify list, the address of a URL, the channel of the
+    // channels list, the server of the links list; empty when none is selected.
+    std::string SelectedListEntry(WindowId id) const;
     // An item of the channels list's popup, counted from its first.
     void RunChannelsListCommand(int item);
     // "Save to &file": the header, then each row with blanks for its tabs.

@@ -14,6 +14,9 @@ namespace zolv {
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
+// The file dialogs: the files of one directory, the same in several columns,
+// or with the directory lists to move through the file system.
+enum class FileDialogKind { File, WideFile, Dir };
 
 // One field of a form: the front end shows it with its label and hands back
 // its value under its name.
@@ -69,6 +72,11 @@ public:
     // A one-line text prompt; no value when the user cancels.
     virtual std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                                std::string_view initial) = 0;
+    // A file dialog starting at `start` (a directory, or a name mask in one);
+    // synchronous like AskText. The full path of an existing file the user
+    // chose, or no value when cancelled.
+    virtual std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title,
+                                                  std::string_view start) = 0;
     // Opens a dialog of the front end by name ("setup", "about", ...) without
     // waiting. `closed` runs when the user closes it, with true for OK.
     virtual DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) = 0;

@@ -32,6 +32,13 @@ struct AskedText {
     bool scripted = false;
 };
 
+struct AskedFile {
+    FileDialogKind kind = FileDialogKind::File;
+    std::string title;
+    std::string start;
+    std::optional<std::string> answer;
+};
+
 struct OpenedDialog {
     DialogId id;
     std::string name;
@@ -50,6 +57,7 @@ public:
     Answer MessageBox(std::string_view text, std::string_view caption, Buttons buttons, MessageIcon icon) override;
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
+    std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title, std::string_view start) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
@@ -65,6 +73,8 @@ public:
     void QueueAnswer(Answer answer, std::function<void()> whileOpen = {});
     // Answers for the next prompts: a value, or none for Cancel.
     void QueueText(std::optional<std::string> answer, std::function<void()> whileOpen = {});
+    // Answers for the next file dialogs: a path, or none for Cancel.
+    void QueueFile(std::optional<std::string> answer) { files.push_back(std::move(answer)); }
     void SetModalOpen(bool open) { modalOpen = open; }
 
     // The user closes a dialog opened by the core; `closed` runs at once (the
@@ -81,8 +91,9 @@ public:
 
     const std::vector<AskedBox>& Boxes() const { return boxes; }
     const std::vector<AskedText>& Prompts() const { return prompts; }
+    const std::vector<AskedFile>& FileDialogs() const { return fileDialogs; }
     const std::vector<OpenedDialog>& Dialogs() const { return dialogs; }
-    std::size_t QueuedAnswers() const { return answers.size() + texts.size(); }
+    std::size_t QueuedAnswers() const { return answers.size() + texts.size() + files.size(); }
 
     // Unscripted boxes: OK, Cancel or No, whichever the buttons allow.
     static Answer DefaultAnswer(Buttons buttons);
@@ -105,6 +116,8 @@ private:
     std::deque<QueuedText> texts;
     std::vector<AskedBox> boxes;
     std::vector<AskedText> prompts;
+    std::deque<std::optional<std::string>> files;
+    std::vector<AskedFile> fileDialogs;
     std::vector<OpenedDialog> dialogs;
     std::vector<std::pair<std::uint64_t, std::function<void(bool)>>> handlers;
     std::vector<std::pair<std::uint64_t, std::function<void(const FormAnswer&)>>> formHandlers;
