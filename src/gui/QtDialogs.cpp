@@ -120,6 +120,19 @@ std::optional<std::string> QtDialogs::AskText(std::string_view prompt, std::stri
     return ToBytes(dialog.textValue());
 }
 
+std::optional<std::string> QtDialogs::AskSecret(std::string_view prompt, std::string_view caption) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(FromBytes(caption));
+    dialog.setLabelText(BoxText(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    ++nestedBoxes;
+    const int result = dialog.exec();
+    --nestedBoxes;
+    if (result != QDialog::Accepted) return std::nullopt;
+    return ToBytes(dialog.textValue());
+}
+
 DialogId QtDialogs::Open(std::string_view name, std::function<void(bool accepted)> closed) {
     auto it = factories.find(ToLowerAscii(name));
     if (it == factories.end()) return DialogId{};

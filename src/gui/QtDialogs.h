@@ -31,6 +31,7 @@ public:
     Answer MessageBox(std::string_view text, std::string_view caption, Buttons buttons, MessageIcon icon) override;
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
+    std::optional<std::string> AskSecret(std::string_view prompt, std::string_view caption) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;

@@ -10,10 +10,11 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
-#include "dialogs/UserInfoDialog.h"
 #include "TimerDialog.h"
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
+#include "dialogs/FrameDialogs.h"
+#include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
         QObject::connect(dialog, &QDialog::accepted, dialog, [&core] { core->RefreshUserMenu(); });
         return dialog;
     });
+
+    zolv::RegisterFrameDialogs(dialogs, *core);
 
     // A signal or the desktop session ending closes without the questions,
     // so that nothing is lost.

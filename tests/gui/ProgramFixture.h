@@ -2,7 +2,9 @@
 // of its own, for the GUI tests of the whole program.
 #pragma once
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -11,11 +13,22 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "dialogs/FrameDialogs.h"
 #include "shell/Zolv.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/qt/QtPlatformParts.h"
 
 namespace zolv::test {
+
+// The action of a menu, or of one of its submenus, with the text given.
+inline QAction* FindMenuAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+        if (action->menu())
+            if (QAction* inner = FindMenuAction(action->menu(), text)) return inner;
+    }
+    return nullptr;
+}
 
 // Forwards the frame's calls to the core made after it.
 class CoreForwarder final : public CoreLink {
@@ -72,6 +85,7 @@ protected:
         help = std::make_unique<QtHelp>();
         core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
         link.core = core.get();
+        RegisterFrameDialogs(*dialogs, *core);
         core->Start();  // shows the frame
         QCoreApplication::processEvents();
     }
