@@ -26,6 +26,7 @@ class FontsTest : public QObject, test::ProgramFixture {
     Q_OBJECT
 
     void Start() {
+        PrepareHome();
         Launch();
         ui->Frame().resize(900, 700);
         QCoreApplication::processEvents();
