@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(core->GetSettings().channelsList.Texts().front(), std::string("c123"));
     }
 
+    void channelNickListShowsTheMembers() {
+        QTcpServer server;
+        QTcpSocket* peer = Connect(server, "800");
+        QVERIFY(peer);
+        peer->write(
+            ":alice!a@h JOIN :#room\r\n:irc.test 353 alice = #room :alice @amy +bob\r\n"
+            ":irc.test 366 alice #room :End of /NAMES list.\r\n");
+        ChildView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = ui->Frame().findChild<ChildView*>("#room")) != nullptr, 10000);
+        QVERIFY(view->List());
+        QTRY_COMPARE(view->List()->model()->rowCount(), 3);
+        QCOMPARE(view->List()->model()->index(0, 0).data().toString(), QString("@amy"));
+        QVERIFY(view->List()->isVisible());
+        QVERIFY(view->List()->width() > 20);
+    }
+
     void linksWindowShowsItsListOrItsText() {
         QTcpServer server;
         QTcpSocket* peer = Connect(server, "800");

@@ -48,6 +48,7 @@ ChannelsListDialog::ChannelsListDialog(ChannelsListDialogModel& listModel, QWidg
     hideMatching->setChecked(model.hideMatching);
     hideText = new QLineEdit(FromBytes(model.hideText), hideCriteria);
     hideText->setObjectName("hidetext");
+    hideText->setPlaceholderText("Words to hide, in names (and topics when matched there)");
     hide->addWidget(hideMatching);
     hide->addWidget(hideText);
     layout->addWidget(hideCriteria);
