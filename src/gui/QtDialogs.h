@@ -38,6 +38,10 @@ public:
     bool ModalOpen() const override;
 
 private:
+    // A one-line prompt; a secret one does not show what is typed.
+    std::optional<std::string> Prompt(std::string_view prompt, std::string_view caption, std::string_view initial,
+                                      bool secret);
+
     QPointer<QWidget> parent;
     std::map<std::string, Factory> factories;  // keys lower-cased
     std::map<DialogId, QPointer<QDialog>> open;

@@ -25,12 +25,7 @@ using namespace zolv;
 class FontsTest : public QObject, test::ProgramFixture {
     Q_OBJECT
 
-    void Start() {
-        PrepareHome();
-        Launch();
-        ui->Frame().resize(900, 700);
-        QCoreApplication::processEvents();
-    }
+    void Start() { StartSized(900, 700); }
 
     QMdiSubWindow* Sub(WindowId id) { return qobject_cast<QMdiSubWindow*>(ui->Host(id)); }
 
@@ -52,7 +47,7 @@ class FontsTest : public QObject, test::ProgramFixture {
 private slots:
     void init() {
         PrepareHome();
-        std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n";
+        WriteSettings();
     }
     void cleanup() { ShutDown(); }
 

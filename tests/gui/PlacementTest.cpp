@@ -16,17 +16,12 @@ using namespace zolv;
 class PlacementTest : public QObject, test::ProgramFixture {
     Q_OBJECT
 
-    void Start() {
-        PrepareHome();
-        Launch();
-        ui->Frame().resize(900, 700);
-        QCoreApplication::processEvents();
-    }
+    void Start() { StartSized(900, 700); }
 
 private slots:
     void init() {
         PrepareHome();
-        std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n";
+        WriteSettings();
     }
     void cleanup() { ShutDown(); }
 

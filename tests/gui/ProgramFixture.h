@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,17 @@ protected:
         link.core = core.get();
         RegisterFrameDialogs(*dialogs, *core);
         core->Start();  // shows the frame
+        QCoreApplication::processEvents();
+    }
+    // A settings file with an identity, and `extra` after it.
+    void WriteSettings(std::string_view extra = {}) {
+        std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n" << extra;
+    }
+    // Starts the program in a frame of the given size.
+    void StartSized(int width, int height) {
+        PrepareHome();
+        Launch();
+        ui->Frame().resize(width, height);
         QCoreApplication::processEvents();
     }
     void ShutDown() {
