@@ -110,11 +110,21 @@ Answer QtDialogs::MessageBox(std::string_view text, std::string_view caption, Bu
 
 std::optional<std::string> QtDialogs::AskText(std::string_view prompt, std::string_view caption,
                                               std::string_view initial) {
+    return Prompt(prompt, caption, initial, false);
+}
+
+std::optional<std::string> QtDialogs::AskSecret(std::string_view prompt, std::string_view caption) {
+    return Prompt(prompt, caption, {}, true);
+}
+
+std::optional<std::string> QtDialogs::Prompt(std::string_view prompt, std::string_view caption,
+                                             std::string_view initial, bool secret) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(FromBytes(caption));
     dialog.setLabelText(BoxText(prompt));
     dialog.setTextValue(FromBytes(initial));
     dialog.setInputMode(QInputDialog::TextInput);
+    if (secret) dialog.setTextEchoMode(QLineEdit::Password);
     ++nestedBoxes;
     const int result = dialog.exec();
     --nestedBoxes;

@@ -32,12 +32,17 @@ public:
     std::optional<std::string> AskText(std::string_view prompt, std::string_view caption,
                                        std::string_view initial) override;
     std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title, std::string_view start) override;
+    std::optional<std::string> AskSecret(std::string_view prompt, std::string_view caption) override;
     DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) override;
     DialogId OpenForm(const Form& form, std::function<void(const FormAnswer& answer)> answered) override;
     void Close(DialogId id) override;
     bool ModalOpen() const override;
 
 private:
+    // A one-line prompt; a secret one does not show what is typed.
+    std::optional<std::string> Prompt(std::string_view prompt, std::string_view caption, std::string_view initial,
+                                      bool secret);
+
     QPointer<QWidget> parent;
     std::map<std::string, Factory> factories;  // keys lower-cased
     std::map<DialogId, QPointer<QDialog>> open;

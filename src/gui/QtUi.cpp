@@ -300,6 +300,16 @@ void QtUi::Activate(WindowId id) {
     Later(id, [this, id] { FocusChild(id); });
 }
 
+void QtUi::MoveChild(WindowId id, const Placement& placement) {
+    Child* child = Find(id);
+    if (!child) return;
+    QWidget* host = HostOf(*child);
+    host->resize(std::max(50, placement.width), std::max(100, placement.height));
+    host->move(placement.x, placement.y);
+    if (!host->isMinimized() && !host->isMaximized()) child->normal = host->geometry();
+    NoteSize(id);
+}
+
 ShowState QtUi::GetShowState(WindowId id) const {
     const Child* child = Find(id);
     return child ? StateOf(HostOf(*child)) : ShowState::Normal;

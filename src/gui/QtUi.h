@@ -52,8 +52,6 @@ public:
     void ShowPopupMenu(WindowId id, const std::vector<PopupItem>& items, int x, int y) override;
     void SetUserMenu(std::string_view title, const std::vector<PopupItem>& items) override;
     void SetFingerMenu(const std::vector<PopupItem>& items) override;
-    void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight);
-    void SetNickListWidth(WindowId id, int width);
     // The two-line input box of channel and query windows, or the one-line box.
     void SetMultiLineInput(WindowId id, bool on);
     void ShowList(WindowId id, bool shown);
@@ -65,6 +63,9 @@ public:
     void RenameChild(WindowId id, std::string_view name) override;
     void SetShowState(WindowId id, ShowState state) override;
     void Activate(WindowId id) override;
+    void MoveChild(WindowId id, const Placement& placement) override;
+    void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight) override;
+    void SetNickListWidth(WindowId id, int width) override;
     ShowState GetShowState(WindowId id) const override;
     Placement GetPlacement(WindowId id) const override;
     Size ClientSize(WindowId id) const override;

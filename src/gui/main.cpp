@@ -14,6 +14,7 @@
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
 #include "dialogs/DccSendDialog.h"
+#include "dialogs/FrameDialogs.h"
 #include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
         QObject::connect(dialog, &QDialog::accepted, dialog, [&core] { core->RefreshUserMenu(); });
         return dialog;
     });
+
+    zolv::RegisterFrameDialogs(dialogs, *core);
 
     // A signal or the desktop session ending closes without the questions,
     // so that nothing is lost.

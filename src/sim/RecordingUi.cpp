@@ -71,6 +71,10 @@ bool RecordingUi::CreateChild(WindowId id, const ChildSpec& childSpec) {
     window.placement = childSpec.placement;
     window.showState = childSpec.placement.state;
     window.inputText = childSpec.inputText;
+    window.fontFace = childSpec.fontFace;
+    window.fontPixelHeight = childSpec.fontPixelHeight;
+    window.fontWeight = childSpec.fontWeight;
+    window.nickListWidth = childSpec.nickListWidth;
     // The platform picks what the core leaves open, cascading new windows.
     if (!window.placement.hasPosition) {
         window.placement.x = window.placement.y = 20 * (cascade++ % 10);
@@ -249,6 +253,30 @@ void RecordingUi::ShowFrame(const Placement& stored) {
 void RecordingUi::SetOnTop(WindowId id, bool onTop) {
     if (SimWindow* window = Live(id, "SetOnTop")) window->onTop = onTop;
     log.push_back(std::string("SetOnTop ") + (onTop ? "on" : "off"));
+}
+
+void RecordingUi::MoveChild(WindowId id, const Placement& placement) {
+    SimWindow* window = Live(id, "MoveChild");
+    if (!window) return;
+    window->placement = placement;
+    window->placement.state = window->showState;
+    log.push_back("MoveChild " + window->name + ": " + std::to_string(placement.x) + "," + std::to_string(placement.y) +
+                  " " + std::to_string(placement.width) + "x" + std::to_string(placement.height));
+}
+
+void RecordingUi::SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight) {
+    SimWindow* window = Live(id, "SetWindowFont");
+    if (!window) return;
+    window->fontFace = face;
+    window->fontPixelHeight = pixelHeight;
+    window->fontWeight = weight;
+    ++window->fontChanges;
+    log.push_back("SetWindowFont " + window->name + ": " + std::string(face) + "," + std::to_string(pixelHeight) + "," +
+                  std::to_string(weight));
+}
+
+void RecordingUi::SetNickListWidth(WindowId id, int width) {
+    if (SimWindow* window = Live(id, "SetNickListWidth")) window->nickListWidth = width;
 }
 
 void RecordingUi::RaiseFrame() {

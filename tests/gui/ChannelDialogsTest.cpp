@@ -1,5 +1,6 @@
 // ChannelDialogsTest.cpp: the channel folder and the channel dialog driven through their widgets.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@
 #include "channels/ChannelFolderDialog.h"
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
+#include "dialogs/ChannelsListDialog.h"
+#include "dialogs/MdiOptionsDialog.h"
+#include "ui/ChannelsListFilter.h"
 
 using namespace zolv;
 
@@ -45,6 +50,25 @@ struct FolderHost : ChannelFolderHost {
     std::vector<std::string> sent;
     bool FolderCanSend() const override { return registered; }
     void SendFolderLine(std::string_view line) override { sent.emplace_back(line); }
+    void Beep() override { ++beeps; }
+};
+
+struct ListHost : ChannelsListDialogHost {
+    std::deque<std::string> passwords;
+    int applied = 0;
+    int beeps = 0;
+    std::string CurrentMatch() const override { return "linux"; }
+    bool CanFilter() const override { return true; }
+    void ChannelsListSettingsChanged(std::string_view, std::string_view) override {}
+    void ApplyChannelFilter() override { ++applied; }
+    bool RequestChannelList() override { return true; }
+    std::optional<std::string> AskPassword(std::string_view) override {
+        if (passwords.empty()) return std::nullopt;
+        std::string next = passwords.front();
+        passwords.pop_front();
+        return next;
+    }
+    std::uint64_t SaltSeed() override { return 7; }
     void Beep() override { ++beeps; }
 };
 
@@ -153,6 +177,67 @@ private slots:
         for (QLabel* label : locked.findChildren<QLabel*>())
             told = told || label->text() == "You are not a Channel Operator and cannot change these settings";
         QVERIFY(told);
+    }
+
+    // The fields reach the settings through Apply; the lock hides the hide
+    // criteria and keeps them as they were until it is opened again.
+    void channelsListParametersApplyAndLock() {
+        ListHost list;
+        ChannelsListDialogModel model(settings, list);
+        model.Open();
+        ChannelsListDialog dialog(model, nullptr);
+        dialog.show();
+        auto* match = dialog.findChild<QComboBox*>();
+        QVERIFY(match);
+        QCOMPARE(match->currentText(), QString("linux"));
+        auto* hide = dialog.findChild<QLineEdit*>("hidetext");
+        QVERIFY(hide && hide->isVisible());
+        hide->setText("Warez");
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->text() == "&Hide channels which match these criteria") box->setChecked(true);
+        Button(&dialog, "&Apply")->click();
+        QCOMPARE(list.applied, 1);
+        QCOMPARE(settings.options5[kOpt5ListHideMatching], 1);
+        QCOMPARE(UnscrambleHideText(settings.channelsListHide), std::string("warez"));
+        QCOMPARE(settings.channelsList.Texts().front(), std::string("linux"));
+
+        list.passwords = {"sesame", "sesame"};
+        Button(&dialog, "Loc&k")->click();
+        QVERIFY(model.Locked());
+        QVERIFY(!hide->isVisible());
+        QVERIFY(Button(&dialog, "Unloc&k"));
+        // Hidden fields changed behind the lock change nothing.
+        hide->setText("other");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        model.Store();  // as the program does when the dialog closes
+        QCOMPARE(UnscrambleHideText(settings.channelsListHide), std::string("warez"));
+
+        ChannelsListDialogModel again(settings, list);
+        again.Open();
+        ChannelsListDialog reopened(again, nullptr);
+        reopened.show();
+        list.passwords = {"sesame"};
+        Button(&reopened, "Unloc&k")->click();
+        QVERIFY(!again.Locked());
+        QVERIFY(reopened.findChild<QLineEdit*>("hidetext")->isVisible());
+        QCOMPARE(reopened.findChild<QLineEdit*>("hidetext")->text(), QString("warez"));
+    }
+
+    void windowsDialogSetsTheDesktopKinds() {
+        MdiOptionsModel model;
+        settings.options6[2] = 0;
+        model.Open(settings);
+        MdiOptionsDialog dialog(model, nullptr);
+        const auto boxes = dialog.findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), qsizetype(10));
+        QVERIFY(!boxes[0]->isChecked());
+        QVERIFY(boxes[2]->isChecked());
+        boxes[2]->setChecked(false);
+        boxes[7]->setChecked(true);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        model.Accept(settings);
+        QCOMPARE(settings.options6[2], 1);
+        QCOMPARE(settings.options6[7], 0);
     }
 };
 

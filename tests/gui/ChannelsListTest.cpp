@@ -2,9 +2,12 @@
 // server on 127.0.0.1: a /list reply of 100,000 channels is filtered and
 // shown sorted while the loop keeps running, and the links window shows its
 // tree in its list box or its text view.
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -18,6 +21,7 @@
 #include "FrameWindow.h"
 #include "ProgramFixture.h"
 #include "TextView.h"
+#include "dialogs/ChannelsListDialog.h"
 #include "ui/Links.h"
 #include "ui/WindowOptions.h"
 #include "zolv/util/Ascii.h"
@@ -94,6 +98,52 @@ private slots:
         // Generous for a sanitizer build on a busy machine; a list filled one
         // sorted insert and one view update per entry stalls for many seconds.
         QVERIFY2(longest < 2000, qPrintable(QString("loop stalled for %1 ms").arg(longest)));
+
+        // The parameters dialog filters the 100,000 entries again: a match
+        // text, in names only, with the minimum of users kept.
+        core->RunMenuCommand(106);
+        ChannelsListDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->Frame().findChild<ChannelsListDialog*>()) != nullptr);
+        auto* match = dialog->findChild<QComboBox*>();
+        QVERIFY(match);
+        match->setCurrentText("C123");
+        QPushButton* apply = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "&Apply") apply = button;
+        QVERIFY(apply && apply->isEnabled());
+        std::vector<std::string> matching;
+        for (const std::string& row : expected)
+            if (row.find("#c123") != std::string::npos) matching.push_back(row);
+        QElapsedTimer filtering;
+        filtering.start();
+        apply->click();
+        const qint64 filterMs = filtering.elapsed();
+        qInfo("100,000 channels filtered again in %lld ms", filterMs);
+        QCOMPARE(list->model()->rowCount(), int(matching.size()));
+        for (int row = 0; row < int(matching.size()); ++row)
+            QCOMPARE(list->model()->index(row, 0).data().toString().toStdString(), matching[std::size_t(row)]);
+        QVERIFY(ui->Host(view->Id())
+                    ->windowTitle()
+                    .startsWith(QString("%1/100000 Channels on irc.test ").arg(matching.size())));
+        QVERIFY2(filterMs < 2000, qPrintable(QString("filtering took %1 ms").arg(filterMs)));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(core->GetSettings().channelsList.Texts().front(), std::string("c123"));
+    }
+
+    void channelNickListShowsTheMembers() {
+        QTcpServer server;
+        QTcpSocket* peer = Connect(server, "800");
+        QVERIFY(peer);
+        peer->write(
+            ":alice!a@h JOIN :#room\r\n:irc.test 353 alice = #room :alice @amy +bob\r\n"
+            ":irc.test 366 alice #room :End of /NAMES list.\r\n");
+        ChildView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = ui->Frame().findChild<ChildView*>("#room")) != nullptr, 10000);
+        QVERIFY(view->List());
+        QTRY_COMPARE(view->List()->model()->rowCount(), 3);
+        QCOMPARE(view->List()->model()->index(0, 0).data().toString(), QString("@amy"));
+        QVERIFY(view->List()->isVisible());
+        QVERIFY(view->List()->width() > 20);
     }
 
     void linksWindowShowsItsListOrItsText() {

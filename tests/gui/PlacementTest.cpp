@@ -13,33 +13,15 @@
 
 using namespace zolv;
 
-namespace {
-
-QAction* Find(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) return action;
-        if (action->menu())
-            if (QAction* inner = Find(action->menu(), text)) return inner;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 class PlacementTest : public QObject, test::ProgramFixture {
     Q_OBJECT
 
-    void Start() {
-        PrepareHome();
-        Launch();
-        ui->Frame().resize(900, 700);
-        QCoreApplication::processEvents();
-    }
+    void Start() { StartSized(900, 700); }
 
 private slots:
     void init() {
         PrepareHome();
-        std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n";
+        WriteSettings();
     }
     void cleanup() { ShutDown(); }
 
@@ -58,9 +40,9 @@ private slots:
         QMenu* menu = sub->systemMenu();
         QVERIFY(menu);
         Q_EMIT menu->aboutToShow();
-        QAction* remember = Find(menu, "Re&member");
+        QAction* remember = test::FindMenuAction(menu, "Re&member");
         QVERIFY(remember);
-        QVERIFY(Find(menu, "&Forget"));
+        QVERIFY(test::FindMenuAction(menu, "&Forget"));
         remember->trigger();
         ui->Frame().close();
         QTRY_VERIFY(core->Ended());

@@ -2,8 +2,11 @@
 // of its own, for the GUI tests of the whole program.
 #pragma once
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +14,22 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
+#include "dialogs/FrameDialogs.h"
 #include "shell/Zolv.h"
 #include "zolv/FrontEnd.h"
 #include "zolv/qt/QtPlatformParts.h"
 
 namespace zolv::test {
+
+// The action of a menu, or of one of its submenus, with the text given.
+inline QAction* FindMenuAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+        if (action->menu())
+            if (QAction* inner = FindMenuAction(action->menu(), text)) return inner;
+    }
+    return nullptr;
+}
 
 // Forwards the frame's calls to the core made after it.
 class CoreForwarder final : public CoreLink {
@@ -72,7 +86,19 @@ protected:
         help = std::make_unique<QtHelp>();
         core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
         link.core = core.get();
+        RegisterFrameDialogs(*dialogs, *core);
         core->Start();  // shows the frame
+        QCoreApplication::processEvents();
+    }
+    // A settings file with an identity, and `extra` after it.
+    void WriteSettings(std::string_view extra = {}) {
+        std::ofstream(base + "zolv.ini") << "[Zolv]\nuser=Gui Test\nemail=g@zolv.invalid\nnick=guitest\n" << extra;
+    }
+    // Starts the program in a frame of the given size.
+    void StartSized(int width, int height) {
+        PrepareHome();
+        Launch();
+        ui->Frame().resize(width, height);
         QCoreApplication::processEvents();
     }
     void ShutDown() {

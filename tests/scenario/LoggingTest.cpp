@@ -201,17 +201,22 @@ TEST(Logging, WindowMenuItemsSwitchAndSave) {
     s.Recv(":alice!a@h JOIN :#zolv");
     const WindowId zolv = s.core->Windows().FindWindowByName("#zolv")->id;
     // The placement popup comes first and the beeping switch last; the
-    // buffer and logging items sit between them.
-    const auto all = s.core->WindowMenuItems(zolv);
-    ASSERT_EQ(all.size(), 4u);
+    // buffer, font and logging items sit between them.
+    auto all = s.core->WindowMenuItems(zolv);
+    ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all[0].text, "&Window");
-    EXPECT_EQ(all[3].text, "&Beeping");
+    EXPECT_EQ(all[2].text, "&Font");
+    EXPECT_EQ(all[4].text, "&Beeping");
+    all.erase(all.begin() + 2);
     const std::vector<PopupItem> items(all.begin() + 1, all.end() - 1);
     EXPECT_EQ(items[0].text, "&Buffer");
     ASSERT_EQ(items[0].submenu.size(), 2u);
     EXPECT_EQ(items[0].submenu[1].text, "&Save");
     EXPECT_EQ(items[1].text, "&Logging");
-    EXPECT_TRUE(s.core->WindowMenuItems(s.core->Windows().OpenWindow("URL List")).empty());
+    // The URL list has no buffer items and no logging: only the font.
+    const auto url = s.core->WindowMenuItems(s.core->Windows().OpenWindow("URL List"));
+    ASSERT_EQ(url.size(), 1u);
+    EXPECT_EQ(url[0].text, "&Font");
 
     s.core->RunWindowCommand(zolv, items[1].command);
     EXPECT_TRUE(s.core->WindowMenuChecked(zolv, items[1].command));

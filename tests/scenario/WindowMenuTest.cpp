@@ -1,5 +1,7 @@
 // WindowMenuTest.cpp: a window's Remember and Forget items, and the stored
 // placement they leave for the next run.
+#include <algorithm>
+
 #include "Scenario.h"
 #include "ui/WindowMenu.h"
 
@@ -36,9 +38,10 @@ TEST(WindowMenu, StatusAndChannelWindowsOfferThePlacementPopup) {
         ASSERT_FALSE(items.empty()) << name;
         EXPECT_EQ(items.front().text == "&Window", offered) << name;
         if (!offered) continue;
-        ASSERT_EQ(items.front().submenu.size(), 2u);
-        EXPECT_EQ(items.front().submenu[0].command, 205);
-        EXPECT_EQ(items.front().submenu[1].command, 200);
+        ASSERT_EQ(items.front().submenu.size(), 3u);
+        EXPECT_EQ(items.front().submenu[0].command, 204);
+        EXPECT_EQ(items.front().submenu[1].command, 205);
+        EXPECT_EQ(items.front().submenu[2].command, 200);
     }
 }
 
@@ -89,6 +92,69 @@ TEST(WindowMenu, StatusWindowRemembersUnderItsKeyEvenWhenMinimised) {
     s.sim.ui.SetShowState(status, ShowState::Minimised);
     s.core->RunWindowCommand(status, kWindowCmdRemember);
     EXPECT_NE(SavedAfterClose(s).find("status=5,400,6,300,1"), std::string::npos);
+}
+
+TEST(WindowMenu, ResetFitsTheStoredPlaceIntoTheFrame) {
+    // The frame's client area is 1000 x 700.
+    struct Case {
+        const char* stored;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {"30,300,40,200,0", {.x = 30, .y = 40, .width = 300, .height = 200}},
+        // Ends outside: moved left and up until it ends inside.
+        {"900,300,650,200,0", {.x = 700, .y = 500, .width = 300, .height = 200}},
+        // Above and left of the area: moved to its edge.
+        {"-20,300,-5,200,0", {.x = 0, .y = 0, .width = 300, .height = 200}},
+        // Larger than the area: cut to it.
+        {"10,1500,10,900,0", {.x = 0, .y = 0, .width = 1000, .height = 700}},
+        // Too small to use: at least 50 x 100.
+        {"10,20,10,30,0", {.x = 10, .y = 10, .width = 50, .height = 100}},
+    };
+    for (const Case& c : cases) {
+        Scenario s(std::string(kIdentity) + "[Windows]\n#zolv=" + c.stored + "\n");
+        const WindowId channel = JoinAt(s, {.x = 5, .y = 5, .width = 100, .height = 100});
+        s.sim.ui.SetShowState(channel, ShowState::Maximised);
+        s.core->RunWindowCommand(channel, kWindowCmdReset);
+        const sim::SimWindow* window = s.sim.ui.Window(channel);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->showState, ShowState::Normal) << c.stored;
+        EXPECT_EQ(window->placement.x, c.expected.x) << c.stored;
+        EXPECT_EQ(window->placement.y, c.expected.y) << c.stored;
+        EXPECT_EQ(window->placement.width, c.expected.width) << c.stored;
+        EXPECT_EQ(window->placement.height, c.expected.height) << c.stored;
+    }
+}
+
+TEST(WindowMenu, ResetWithoutAStoredPlaceBeepsAndMovesNothing) {
+    Scenario s;
+    const WindowId channel = JoinAt(s, {.x = 5, .y = 6, .width = 300, .height = 200});
+    const int beeps = s.sim.ui.Beeps();
+    s.core->RunWindowCommand(channel, kWindowCmdReset);
+    EXPECT_EQ(s.sim.ui.Beeps(), beeps + 1);
+    EXPECT_EQ(s.sim.ui.Window(channel)->placement.x, 5);
+}
+
+TEST(WindowMenu, EveryWindowHasTheFontItemBeforeLogging) {
+    Scenario s;
+    s.Register();
+    s.Recv(":alice!a@h JOIN :#zolv");
+    s.Recv(":bob!b@h PRIVMSG alice :hi");
+    s.core->RunMenuCommand(kCmdUrlList);
+    s.Settle();
+    for (const char* name : {"Status Window", "#zolv", "bob", "URL List"}) {
+        const WindowId id = Id(s, name);
+        ASSERT_TRUE(id) << name;
+        const std::vector<PopupItem> items = s.core->WindowMenuItems(id);
+        const auto font = std::find_if(items.begin(), items.end(), [](const PopupItem& i) { return i.command == 206; });
+        ASSERT_NE(font, items.end()) << name;
+        EXPECT_EQ(font->text, "&Font");
+        const auto logging =
+            std::find_if(items.begin(), items.end(), [](const PopupItem& i) { return i.command == 203; });
+        if (logging != items.end()) {
+            EXPECT_LT(font - items.begin(), logging - items.begin()) << name;
+        }
+    }
 }
 
 }  // namespace

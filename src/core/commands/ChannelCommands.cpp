@@ -8,6 +8,7 @@
 #include "config/Settings.h"
 #include "protocol/ProtocolWindows.h"
 #include "remote/AddressMask.h"
+#include "ui/ChannelsListFilter.h"
 #include "ui/WindowList.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
@@ -303,12 +304,9 @@ int ChannelCommands::ListCommand(const CommandCall& call) {
     if (maximum < 0) maximum = 999;
     maximum = std::clamp(maximum, minimum, 999);
     channels.SetChannelsListMatch(match);
-    std::string line = "LIST\n";
-    if (FindNoCase(host.ServerName(), "undernet") != std::string::npos ||
-        FindNoCase(settings.servers.current.host, "undernet") != std::string::npos) {
-        line = minimum > 0 ? "LIST >" + NumberText(minimum - 1) + ",<" + NumberText(maximum + 1) + "\n"
-                           : "LIST >0,<" + NumberText(maximum + 1) + "\n";
-    }
+    const bool ranged = FindNoCase(host.ServerName(), "undernet") != std::string::npos ||
+                        FindNoCase(settings.servers.current.host, "undernet") != std::string::npos;
+    const std::string line = ChannelListLine(ranged, minimum, maximum);
     host.SendServerLine(line, false);
     return kRunCompleted;
 }

@@ -213,7 +213,7 @@ int UtilityCommands::FlushIniCommand(const CommandCall& call) {
 
 int UtilityCommands::FontCommand(const CommandCall& call) {
     if (call.remote) return kRunCompleted;
-    if (!utility.OpenDialog("font")) host.Beep();
+    utility.ChooseWindowFont(call.window);
     return kRunCompleted;
 }
 

@@ -27,6 +27,8 @@ public:
     virtual void RefreshFrameTitle() = 0;
     // Opens a dialog of the front end; false when it has none of that name.
     virtual bool OpenDialog(std::string_view name) = 0;
+    // The font dialog of a window (it beeps itself when it cannot open).
+    virtual void ChooseWindowFont(WindowId window) = 0;
     virtual bool UserInfoDialogOpen() const = 0;
     // A silent WHOIS fills the user information dialog.
     virtual void CollectUserInfo(std::string_view nick) = 0;

@@ -19,6 +19,7 @@
 #include "remote/IgnoreList.h"
 #include "remote/OpLists.h"
 #include "remote/RemoteEvents.h"
+#include "ui/ChannelsListFilter.h"
 #include "zolv/platform/Platform.h"
 
 namespace zolv {
@@ -166,7 +167,13 @@ public:
     const std::vector<std::string>& Links() const { return links; }
     // The filter words of the next channel LIST (the match text and the hide
     // text as the list parameters hold them, split at spaces).
+    // The match and hide texts (plain) the next listing and ApplyChannelFilter use.
     void SetChannelsListFilter(std::string_view match, std::string_view hide);
+    // Filters the entries again (the first is the header) and shows those
+    // that pass, opening the list window when it is closed; nothing while a
+    // listing arrives.
+    void ApplyChannelFilter(std::vector<std::string> saved);
+    const std::string& ChannelsListMatch() const { return matchText; }
 
 private:
     struct Output {
@@ -224,6 +231,10 @@ private:
     void ChannelsListStart();
     void ChannelsListEntry();
     void ChannelsListEnd();
+    std::string ChannelsListCaption() const;
+    // Finds or opens the list window and empties its rows; false (and the
+    // error in the status window) when it cannot be opened.
+    bool PrepareChannelsListWindow();
     void CloseChannelsFile();
     void NotifyChannelsList(ListChange change);
     // Shown entries reach the list in batches: sorted among themselves, then
@@ -276,8 +287,7 @@ private:
     std::vector<std::string> channelSaved;
     std::string matchText;
     std::string hideText;
-    std::vector<std::string> matchWords;
-    std::vector<std::string> hideWords;
+    ChannelFilter channelFilter;
     std::FILE* channelsFile = nullptr;
     int channelsShown = 0;
     int channelsTotal = 0;

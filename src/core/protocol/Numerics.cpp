@@ -25,27 +25,9 @@ std::string Cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, CutPoint(text, limit)));
 }
 
-std::vector<std::string> SplitWords(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string_view::npos) end = text.size();
-        words.push_back(ToLowerAscii(text.substr(pos, end - pos)));
-        pos = end;
-    }
-    return words;
-}
-
 // Shown channels wait for at most this many others, or this long.
 constexpr std::size_t kChannelRowBatch = 2000;
 constexpr std::chrono::milliseconds kChannelRowDelay{100};
-
-bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -568,7 +550,7 @@ void Dispatcher::CloseChannelsFile() {
     channelsFile = nullptr;
 }
 
-void Dispatcher::ChannelsListStart() {
+bool Dispatcher::PrepareChannelsListWindow() {
     WindowId window = windows.FindWindowByName(kChannelsListWindow);
     if (!window) {
         window = windows.OpenWindow(kChannelsListWindow, false);
@@ -576,13 +558,19 @@ void Dispatcher::ChannelsListStart() {
     }
     if (!window) {
         Emit(windows.StatusWindow(), "*** ERROR: Unable to open Channels List Window!", kColourError, true);
-        return;
+        return false;
     }
     channelsWindow = window;
     channelRows.clear();
     pendingRows.clear();
     if (pendingTimer) platform.timers.Stop(pendingTimer);
     pendingTimer = {};
+    return true;
+}
+
+void Dispatcher::ChannelsListStart() {
+    if (!PrepareChannelsListWindow()) return;
+    const WindowId window = channelsWindow;
     channelSaved.clear();
     NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
     windows.SetTitle(window, "0/0 Channels");
@@ -599,8 +587,7 @@ void Dispatcher::ChannelsListStart() {
     if (channelsFile) std::fprintf(channelsFile, "%s\n", head.c_str());
     channelSaved.push_back(head);
     channelsShown = channelsTotal = 0;
-    matchWords = SplitWords(matchText);
-    hideWords = Option(5, 8) ? SplitWords(hideText) : std::vector<std::string>{};
+    channelFilter = ChannelFilter::From(settings, matchText, hideText);
     channelsListActive = true;
 }
 
@@ -613,24 +600,11 @@ void Dispatcher::ChannelsListEntry() {
     const std::string topic(message.Word(trailing));
     if (channel.size() <= 1 || channel.size() > 25 || (channel[0] != '#' && channel[0] != '&')) return;
 
-    bool show = true, write = true;
-    const long count = LeadingNumber(users);
-    if (count < settings.options5[5] || count > settings.options5[6]) show = false;
-    if (show) {
-        std::string haystack = ToLowerAscii(channel);
-        if (Option(5, 7)) haystack += ToLowerAscii(topic);
-        const bool hidden = std::any_of(hideWords.begin(), hideWords.end(),
-                                        [&](const std::string& w) { return haystack.find(w) != std::string::npos; });
-        if (hidden) {
-            show = write = false;
-        } else if (!matchWords.empty()) {
-            show = std::any_of(matchWords.begin(), matchWords.end(),
-                               [&](const std::string& w) { return haystack.find(w) != std::string::npos; });
-        }
-    }
+    const FilterResult result = FilterChannelEntry(channelFilter, channel, users, topic);
+    const bool show = result == FilterResult::Shown;
+    const bool write = result != FilterResult::HiddenNotSaved;
     const std::string row = topic.empty() ? " " + channel + "\t" + users : " " + channel + "\t" + users + "\t" + topic;
     channelSaved.push_back(row);
-    if (Option(5, 10) && !IsAlnum(channel[1])) show = write = false;
     ++channelsTotal;
     if (show) {
         pendingRows.push_back({row});
@@ -682,13 +656,40 @@ void Dispatcher::FlushChannelRows() {
     NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
 }
 
+std::string Dispatcher::ChannelsListCaption() const {
+    std::string caption = std::to_string(channelsShown) + "/" + std::to_string(channelsTotal) + " Channels";
+    if (!channelSaved.empty()) caption += " on " + channelSaved.front();
+    return caption;
+}
+
+void Dispatcher::ApplyChannelFilter(std::vector<std::string> saved) {
+    if (channelsListActive || saved.empty() || !PrepareChannelsListWindow()) return;
+    const WindowId window = channelsWindow;
+    channelSaved = std::move(saved);
+    channelFilter = ChannelFilter::From(settings, matchText, hideText);
+    channelsShown = channelsTotal = 0;
+    for (std::size_t i = 1; i < channelSaved.size(); ++i) {
+        const auto entry = ParseChannelRow(channelSaved[i]);
+        if (!entry) continue;
+        ++channelsTotal;
+        if (FilterChannelEntry(channelFilter, entry->channel, entry->users, entry->topic) != FilterResult::Shown)
+            continue;
+        channelRows.push_back({channelSaved[i]});
+        ++channelsShown;
+    }
+    if (!Option(5, 18))
+        std::stable_sort(
+            channelRows.begin(), channelRows.end(),
+            [](const ChannelsListRow& a, const ChannelsListRow& b) { return CompareNoCase(a.text, b.text) < 0; });
+    NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
+    windows.SetTitle(window, ChannelsListCaption());
+}
+
 void Dispatcher::ChannelsListEnd() {
     FlushChannelRows();
     CloseChannelsFile();
     if (channelsWindow && windows.KindOf(channelsWindow) == WindowKind::ChannelsList) {
-        std::string caption = std::to_string(channelsShown) + "/" + std::to_string(channelsTotal) + " Channels";
-        if (!channelSaved.empty()) caption += " on " + channelSaved.front();
-        windows.SetTitle(channelsWindow, caption);
+        windows.SetTitle(channelsWindow, ChannelsListCaption());
     }
     channelsListActive = false;
     if (hooks.enableListButton) hooks.enableListButton();

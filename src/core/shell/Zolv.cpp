@@ -14,6 +14,7 @@
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
 #include "remote/OldDefinitions.h"
+#include "ui/ChannelsListFilter.h"
 #include "ui/Colours.h"
 #include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
@@ -392,7 +393,7 @@ public:
     bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
     void ClearBanList() override { core.dispatcher.ClearBanList(); }
     void SetChannelsListMatch(std::string_view match) override {
-        core.dispatcher.SetChannelsListFilter(match, core.settings.channelsListHide);
+        core.dispatcher.SetChannelsListFilter(match, UnscrambleHideText(core.settings.channelsListHide));
     }
     void LookUpAddress(std::string_view nick, std::function<void(std::string_view address)> action) override {
         core.lookups.Queue(nick, std::move(action));
@@ -415,6 +416,9 @@ public:
             return true;
         }
         return static_cast<bool>(core.platform.dialogs.Open(name, [](bool) {}));
+    }
+    void ChooseWindowFont(WindowId window) override {
+        core.fonts.ChooseWindowFont(window ? window : core.windows.StatusWindow());
     }
     bool UserInfoDialogOpen() const override { return core.userInfo.IsOpen(); }
     void CollectUserInfo(std::string_view nick) override { core.dispatcher.CollectUserInfo(nick); }
@@ -527,7 +531,10 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       utilityCommands(*adapters, *adapters, *adapters, platform, settings, config, connection, logging),
       play(*adapters, interpreter, platform.timers, config),
       scriptFiles(*adapters, settings, config),
-      timerDialog(settings, timers) {
+      timerDialog(settings, timers),
+      fonts(platform, settings, config, windows),
+      channelsListLink(*this),
+      channelsListDialog(settings, channelsListLink) {
     settings.baseDirectory = platform.env.BaseDirectory();
     settings.settingsPath = SettingsPathFor(platform.env, startup);
     adapters->randomState ^= std::uint64_t(platform.clock.Now()) * 0x100000001B3ull;
@@ -989,6 +996,8 @@ void Zolv::Start() {
     }
     std::vector<Error> problems = LoadSettings(config, settings, load);
     notify.LoadNotifyList();
+    // A listing the server sends unasked hides what the stored hide text says.
+    dispatcher.SetChannelsListFilter({}, UnscrambleHideText(settings.channelsListHide));
     // The colour table follows the Windows colours option just read.
     windows.OnSystemColoursChanged();
     if (startup.server && startup.server->find_first_of(".:") == std::string::npos) {
@@ -1390,8 +1399,14 @@ void Zolv::RunChannelsListCommand(int item) {
             settings.channels.Append(std::string(channel));
             if (auto saved = SaveListByName(config, settings, "Channels"); !saved) PrintProblems({saved.error()});
             return;
+        case 4:
+        case 5:
+            RunChannelsListUrlCommand(text, item == 4);
+            return;
+        case 6:
+            OpenChannelsListParameters();
+            return;
         default:
-            // The URL items and the parameters are not offered yet.
             platform.ui.Beep();
             return;
     }
@@ -1541,8 +1556,19 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdUrlList:
             urls.ShowUrlList();
             return;
+        case kCmdChannelsListParameters:
+            OpenChannelsListParameters();
+            return;
+        case kCmdMdiOptions:
+            OpenMdiOptions();
+            return;
         default:
             break;
+    }
+    // The window commands reach the active window from the frame too.
+    if (command >= kWindowCmdForget && command <= kWindowCmdOnTop) {
+        RunWindowCommand(windows.ActiveWindow() ? windows.ActiveWindow() : windows.StatusWindow(), command);
+        return;
     }
     if (command >= kUrlPopupBase && command <= kUrlPopupLast) {
         const WindowId list = urls.Window();
@@ -1612,6 +1638,10 @@ std::vector<PopupItem> Zolv::WindowMenuItems(WindowId id) {
     if (!record) return {};
     std::vector<PopupItem> items = PlacementMenuItems(*record);
     for (PopupItem& item : BufferMenuItems(*record)) items.push_back(std::move(item));
+    // Every window has "&Font", after the buffer items and before "&Logging".
+    const auto loggingItem = std::find_if(items.begin(), items.end(),
+                                          [](const PopupItem& item) { return item.command == kWindowCmdLogging; });
+    items.insert(loggingItem, PopupItem{kWindowCmdFont, "&Font", {}, true});
     for (PopupItem& item : beeping.MenuItems(*record)) items.push_back(std::move(item));
     for (PopupItem& item : onTop.MenuItems(*record)) items.push_back(std::move(item));
     return items;
@@ -1626,6 +1656,10 @@ bool Zolv::WindowMenuChecked(WindowId id, int command) {
 
 void Zolv::RunWindowCommand(WindowId id, int command) {
     windows.EndSelection();
+    if (command == kWindowCmdFont) {
+        fonts.ChooseWindowFont(id);
+        return;
+    }
     if (RunPlacementCommand(windows, platform.ui, id, command) || beeping.RunCommand(id, command) ||
         onTop.RunCommand(id, command))
         return;

@@ -22,6 +22,8 @@
 #include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
+#include "dialogs/ChannelsListDialogModel.h"
+#include "dialogs/MdiOptionsModel.h"
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/TimerDialogModel.h"
 #include "dialogs/UserInfoModel.h"
@@ -42,6 +44,7 @@
 #include "services/FingerServer.h"
 #include "services/IdentServer.h"
 #include "services/Sounds.h"
+#include "shell/ChannelsListLink.h"
 #include "shell/CommandLine.h"
 #include "ui/ChannelDialog.h"
 #include "ui/ChannelFolder.h"
@@ -50,6 +53,7 @@
 #include "ui/Logging.h"
 #include "ui/Toolbar.h"
 #include "ui/UrlList.h"
+#include "ui/WindowFonts.h"
 #include "ui/WindowList.h"
 #include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
@@ -165,6 +169,13 @@ public:
     // The Timer dialog's model, and its OK.
     TimerDialogModel& TimerDialog() { return timerDialog; }
     void TimerDialogAccepted();
+    // The font dialog's model: the window, its font and "Set as default".
+    FontDialogModel& FontDialog() { return fonts.Dialog(); }
+    WindowFonts& Fonts() { return fonts; }
+    // The channels list's parameters dialog (menu 106) and the Windows
+    // dialog (menu 121): their models, read as they open.
+    ChannelsListDialogModel& ChannelsListDialog() { return channelsListDialog; }
+    MdiOptionsModel& MdiOptions() { return mdiOptions; }
     // What the channel folder dialog sends through.
     ChannelFolderHost& FolderHost();
     // What the channel dialog opens with and sends through.
@@ -226,6 +237,13 @@ public:
 private:
     class Adapters;
     friend class Adapters;
+    friend class ChannelsListLink;
+
+    void OpenChannelsListParameters();
+    void OpenMdiOptions();
+    // The channels list popup's "&View" (open the row's first address) and
+    // "&Extract" (catch its addresses into the URL list).
+    void RunChannelsListUrlCommand(std::string_view row, bool view);
 
     void WireConnection();
     void WireDcc();
@@ -305,6 +323,11 @@ private:
     PlayQueue play;
     ScriptFiles scriptFiles;
     TimerDialogModel timerDialog;
+    WindowFonts fonts;
+    ChannelsListLink channelsListLink;
+    ChannelsListDialogModel channelsListDialog;
+    DialogId channelsListDialogOpen;
+    MdiOptionsModel mdiOptions;
 
     // Channel windows' members, topic and mode-query state, freed with the window.
     std::unordered_map<WindowId, std::unique_ptr<ChannelState>> channels;

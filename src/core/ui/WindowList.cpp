@@ -6,6 +6,7 @@
 
 #include "config/Settings.h"
 #include "ui/TextLayout.h"
+#include "ui/WindowFonts.h"
 #include "ui/WindowOptions.h"
 #include "zolv/util/Utf8.h"
 
@@ -15,62 +16,6 @@ namespace {
 // The frame allowance around the input line's text.
 constexpr int kInputFrameAllowance = 2;
 constexpr std::string_view kNickListSample = "WIWIWIWIWW";
-constexpr std::string_view kDefaultWindowFont = "FixedSys,12";
-
-// The [Fonts] key of a kind of window.
-std::string_view FontKeyOf(WindowRole role) {
-    switch (role) {
-        case WindowRole::Status:
-            return "fstatus";
-        case WindowRole::Channel:
-            return "fchannel";
-        case WindowRole::MessageWindow:
-            return "fmessage";
-        case WindowRole::Send:
-            return "fdccs";
-        case WindowRole::Get:
-            return "fdccg";
-        case WindowRole::ChannelsList:
-            return "flist";
-        case WindowRole::Finger:
-            return "ffinger";
-        case WindowRole::UrlList:
-            return "fwwwlist";
-        case WindowRole::NotifyList:
-            return "fnotify";
-        case WindowRole::Links:
-            return "flinks";
-        default:
-            return "fquery";
-    }
-}
-
-// "face,size": the hundreds of the size are the weight, the rest the pixel
-// height (a negative size counts as its magnitude).
-void ParseFont(std::string_view text, std::string& face, int& pixelHeight, int& weight) {
-    const auto comma = text.rfind(',');
-    if (comma == std::string_view::npos || comma == 0) return;
-    int size = 0;
-    bool digits = false;
-    std::size_t pos = comma + 1;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    const bool negative = pos < text.size() && text[pos] == '-';
-    if (negative) ++pos;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && size < 100000; ++pos) {
-        size = size * 10 + (text[pos] - '0');
-        digits = true;
-    }
-    if (digits && size != 0 && size % 100 == 0) return;
-    face = std::string(text.substr(0, comma));
-    if (!digits || size == 0) {
-        // No size: the face at the standard 12 pixels.
-        pixelHeight = 12;
-        weight = 0;
-        return;
-    }
-    pixelHeight = std::clamp(size % 100, 5, 99);
-    weight = std::min(size / 100 * 100, 900);
-}
 constexpr int kMinimisedTextWidth = 500;  // a minimised window without a stored width
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -349,20 +294,14 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     request.placement = InitialPlacement(window, minimised);
     if (minimised) request.placement.state = ShowState::Minimised;
 
-    // The stored font: a channel's own key, then its kind's. Only channels
-    // have keys of their own: "f" + a nick could name another kind's key.
+    // The stored font: a channel's own key, then its kind's.
     {
-        std::string_view stored = kDefaultWindowFont;
-        if (auto own =
-                window.role == WindowRole::Channel ? settings.fonts.find("f" + window.name) : settings.fonts.end();
-            own != settings.fonts.end()) {
-            stored = own->second;
-        } else if (auto kind = settings.fonts.find(FontKeyOf(window.role)); kind != settings.fonts.end()) {
-            stored = kind->second;
-        }
-        ParseFont(stored, request.fontFace, request.fontPixelHeight, request.fontWeight);
-        window.fontName = request.fontFace;
-        window.fontSize = -request.fontPixelHeight - request.fontWeight;
+        const FontChoice font = StoredWindowFont(settings, window.role, window.name);
+        request.fontFace = font.face;
+        request.fontPixelHeight = font.pixelHeight;
+        request.fontWeight = font.weight;
+        window.fontName = font.face;
+        window.fontSize = -font.pixelHeight - font.weight;
     }
     request.multiLineInput = settings.options2[kOpt2MultiLineInput] != 0 &&
                              (window.kind == WindowKind::Channel || window.kind == WindowKind::Query);

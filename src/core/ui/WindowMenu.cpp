@@ -1,6 +1,8 @@
 // WindowMenu.cpp: the placement items of a window's own menu.
 #include "ui/WindowMenu.h"
 
+#include <algorithm>
+
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
 #include "zolv/util/Ascii.h"
@@ -17,15 +19,44 @@ std::vector<PopupItem> PlacementMenuItems(const WindowRecord& window) {
     if (window.kind != WindowKind::Status && window.kind != WindowKind::Channel) return {};
     PopupItem popup;
     popup.text = "&Window";
-    popup.submenu = {{kWindowCmdRemember, "Re&member", {}, true}, {kWindowCmdForget, "&Forget", {}, true}};
+    popup.submenu = {{kWindowCmdReset, "&Reset", {}, true},
+                     {kWindowCmdRemember, "Re&member", {}, true},
+                     {kWindowCmdForget, "&Forget", {}, true}};
     return {std::move(popup)};
 }
 
+Placement FitPlacement(const WindowPlacement& stored, Size area) {
+    Placement place;
+    place.x = std::max(0, stored.x);
+    place.y = std::max(0, stored.y);
+    place.width = stored.width;
+    place.height = stored.height;
+    // Moved left and up so that it ends inside, but never past the top left.
+    if (place.x + place.width > area.width) place.x = area.width - place.width;
+    if (place.y + place.height > area.height) place.y = area.height - place.height;
+    place.x = std::max(0, place.x);
+    place.y = std::max(0, place.y);
+    place.width = std::max(50, std::min(place.width, area.width));
+    place.height = std::max(100, std::min(place.height, area.height));
+    place.hasPosition = place.hasSize = true;
+    return place;
+}
+
 bool RunPlacementCommand(WindowList& windows, Ui& ui, WindowId id, int command) {
-    if (command != kWindowCmdForget && command != kWindowCmdRemember) return false;
+    if (command != kWindowCmdForget && command != kWindowCmdRemember && command != kWindowCmdReset) return false;
     const WindowRecord* window = windows.FindWindowRecord(id);
     if (!window) return true;
     const std::string key = PlacementKey(*window);
+    if (command == kWindowCmdReset) {
+        const WindowPlacement stored = windows.Placements().Read(key);
+        if (!stored.Present()) {
+            ui.Beep();
+            return true;
+        }
+        if (ui.GetShowState(id) != ShowState::Normal) ui.SetShowState(id, ShowState::Normal);
+        ui.MoveChild(id, FitPlacement(stored, window->onDesktop ? ui.DesktopSize() : ui.FrameClientSize()));
+        return true;
+    }
     if (command == kWindowCmdForget) {
         windows.Placements().Forget(key);
         return true;

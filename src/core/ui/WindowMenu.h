@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/WindowFonts.h"
 #include "ui/WindowList.h"
 
 namespace zolv {
@@ -27,7 +28,12 @@ std::string PlacementKey(const WindowRecord& window);
 // The "&Window" popup, first in the menus of status and channel windows.
 std::vector<PopupItem> PlacementMenuItems(const WindowRecord& window);
 
-// Runs Remember or Forget for the window; false for any other command.
+// Where Reset puts a window with a stored place: inside `area`, moved up
+// and left as needed, at least 50 wide and 100 high.
+Placement FitPlacement(const WindowPlacement& stored, Size area);
+
+// Runs Reset, Remember or Forget for the window; false for any other
+// command. Reset beeps for a window without a stored place.
 // Remember beeps, storing nothing, for a minimised or maximised window
 // other than the status window, whose normal place is not known then.
 bool RunPlacementCommand(WindowList& windows, Ui& ui, WindowId id, int command);

@@ -77,6 +77,11 @@ public:
     // chose, or no value when cancelled.
     virtual std::optional<std::string> ChooseFile(FileDialogKind kind, std::string_view title,
                                                   std::string_view start) = 0;
+    // A prompt for a password, whose text is not shown as it is typed; no
+    // value when the user cancels.
+    virtual std::optional<std::string> AskSecret(std::string_view prompt, std::string_view caption) {
+        return AskText(prompt, caption, {});
+    }
     // Opens a dialog of the front end by name ("setup", "about", ...) without
     // waiting. `closed` runs when the user closes it, with true for OK.
     virtual DialogId Open(std::string_view name, std::function<void(bool accepted)> closed) = 0;

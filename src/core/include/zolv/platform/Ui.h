@@ -139,6 +139,16 @@ public:
     // lets it go again; frame children ignore it.
     virtual void SetOnTop(WindowId id, bool onTop) { (void)id, (void)onTop; }
     virtual void Activate(WindowId id) = 0;
+    // Moves a window in its normal state to the place given (x, y, width
+    // and height all set), in the coordinates GetPlacement uses.
+    virtual void MoveChild(WindowId id, const Placement& placement) { (void)id, (void)placement; }
+    // The window's font changed: the text area, the input line and the list
+    // box take it; Metrics(id) answers for it from now on.
+    virtual void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight) {
+        (void)id, (void)face, (void)pixelHeight, (void)weight;
+    }
+    // A channel window's nick list takes a new width.
+    virtual void SetNickListWidth(WindowId id, int width) { (void)id, (void)width; }
     virtual ShowState GetShowState(WindowId id) const = 0;
     virtual Placement GetPlacement(WindowId id) const = 0;
     virtual Size ClientSize(WindowId id) const = 0;

@@ -44,6 +44,12 @@ struct SimWindow {
     Placement placement;
     bool onTop = false;
     bool destroyed = false;
+    // The font as SetWindowFont last gave it; the created one until then.
+    std::string fontFace;
+    int fontPixelHeight = 0;
+    int fontWeight = 0;
+    int fontChanges = 0;
+    int nickListWidth = 0;
     std::optional<Size> clientSize;  // unset: the Ui's default
     std::string inputText;
     std::size_t inputCaret = 0;  // a byte offset into inputText
@@ -69,6 +75,9 @@ public:
     void SetShowState(WindowId id, ShowState state) override;
     void SetOnTop(WindowId id, bool onTop) override;
     void Activate(WindowId id) override;
+    void MoveChild(WindowId id, const Placement& placement) override;
+    void SetWindowFont(WindowId id, std::string_view face, int pixelHeight, int weight) override;
+    void SetNickListWidth(WindowId id, int width) override;
     ShowState GetShowState(WindowId id) const override;
     Placement GetPlacement(WindowId id) const override;
     Size ClientSize(WindowId id) const override;
