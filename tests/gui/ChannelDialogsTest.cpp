@@ -107,7 +107,7 @@ private slots:
             dialog.reject();
         }
         QCOMPARE(settings.channels.Texts(), (std::vector<std::string>{"#keep", "#fresh"}));
-        QCOMPARE(int(settings.options5[kOpt5FolderOnConnect]), 0);
+        QCOMPARE(int(settings.options[Opt::FolderOnConnect]), 0);
         QCOMPARE(config->Read("Channels", "ch1"), std::string("#fresh"));
         QVERIFY(host.sent.empty());
 

@@ -285,7 +285,7 @@ private slots:
         QVERIFY(settings->IdentServerOn());
         QCOMPARE(settings->socks.hostName, std::string("proxy.lan"));
         QCOMPARE(settings->socks.password, std::string("hidden"));
-        QCOMPARE(settings->options5[16], 30);
+        QCOMPARE(settings->options[Opt::ConnectTimeout], 30);
         QVERIFY(!settings->showFormatCodes);
         QCOMPARE(settings->servers.Descriptions(), (std::vector<std::string>{"EFnet", "Home"}));
         QCOMPARE(settings->servers.current.description, std::string("Home"));
@@ -384,8 +384,8 @@ private slots:
     }
 
     void hostLookUpImpliesAddressLookUp() {
-        settings->options2[11] = 0;
-        settings->options4[11] = 0;
+        settings->options[Opt::AlwaysLookUpHost] = 0;
+        settings->options[Opt::AlwaysLookUpAddress] = 0;
         auto dialog = OpenDialog();
         auto* host = Find<QCheckBox>(dialog.get(), "lookUpHost");
         auto* address = Find<QCheckBox>(dialog.get(), "lookUpAddress");
@@ -394,8 +394,8 @@ private slots:
         QVERIFY(address->isChecked());
         QVERIFY(!address->isEnabled());
         Find<QPushButton>(dialog.get(), "ok")->click();
-        QCOMPARE(settings->options2[11], 1);
-        QCOMPARE(settings->options4[11], 1);
+        QCOMPARE(settings->options[Opt::AlwaysLookUpHost], 1);
+        QCOMPARE(settings->options[Opt::AlwaysLookUpAddress], 1);
     }
 
     void nonUtf8TextSurvivesAnUntouchedField() {

@@ -15,7 +15,7 @@ public:
     explicit RemoteScenario(std::string_view sections) {
         std::ofstream(sim.BaseDirectory() + "remote.ini", std::ios::binary) << sections;
         Register();
-        core->GetSettings().options3[13] = 1;
+        core->GetSettings().options[Opt::RemoteEvents] = 1;
         Recv(":alice!a@h JOIN :#chan");
         Recv(":irc.test 353 alice = #chan :@alice bob carol");
         Recv(":irc.test 366 alice #chan :End of NAMES list");
@@ -127,7 +127,7 @@ TEST(RemoteEvents, SuppressingTheDefaultDisplay) {
     s.Recv(":gina!g@h PRIVMSG alice :hello");
     EXPECT_TRUE(s.Shown("gina", "<gina> hello"));
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE erin :shh", "NOTICE fred :stop", "NOTICE gina :seen"}));
-    s.core->GetSettings().options4[10] = 1;  // auto-join on invite
+    s.core->GetSettings().options[Opt::JoinOnInvite] = 1;  // auto-join on invite
     s.Mark();
     s.Recv(":gina!g@h INVITE alice :#secret");
     EXPECT_TRUE(s.NewlySent().empty());
@@ -179,7 +179,7 @@ TEST(RemoteRaw, NumericHandlersAndTheirSwitch) {
     RemoteScenario s("[Raw]\nr0=322:*#big*:/msg alice list $parms\nr1=322:*:/msg alice any\nr2=4*:*:/msg alice no\n");
     s.Recv(":irc.test 322 alice #big 5 :topic");
     EXPECT_TRUE(s.NewlySent().empty()) << "raw is off by default";
-    s.core->GetSettings().options3[5] = 1;
+    s.core->GetSettings().options[Opt::RemoteRaw] = 1;
     s.Recv(":irc.test 322 alice #big 5 :topic");
     s.Recv(":irc.test 401 alice x :No such nick");
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG alice :any"})) << "the last passing line wins";
@@ -229,7 +229,7 @@ TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
     EXPECT_TRUE(s.Shown("Status Window", "* /ruser: insufficient parameters"));
 
     // guser with an address the channel traffic taught.
-    s.core->GetSettings().options4[22] = 1;
+    s.core->GetSettings().options[Opt::AddressList] = 1;
     s.Recv(":dave!~dave123456@host.example.net PRIVMSG #chan :hello");
     s.Recv(":dave!~dave123456@host.example.net JOIN :#chan");
     s.Type("#chan", "/guser 7 dave 3");
@@ -256,7 +256,7 @@ TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
 
 TEST(RemoteUsers, DnsUsesTheAddressList) {
     RemoteScenario s("");
-    s.core->GetSettings().options4[22] = 1;
+    s.core->GetSettings().options[Opt::AddressList] = 1;
     s.Recv(":dave!d@dave.example.net JOIN :#chan");
     s.Mark();
     s.Type("Status Window", "/dns dave");
@@ -293,7 +293,7 @@ TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
 
 TEST(RemoteLists, AutoOpNowOrAfterTheDelay) {
     RemoteScenario s("");
-    s.core->GetSettings().options4[6] = 0;  // auto-op at once
+    s.core->GetSettings().options[Opt::RandomOpDelay] = 0;  // auto-op at once
     s.Type("Status Window", "/auto bob");
     EXPECT_TRUE(s.Shown("Status Window", "*** Added bob!*@* to auto-op list"));
     s.Type("Status Window", "/auto dave #other");
@@ -305,7 +305,7 @@ TEST(RemoteLists, AutoOpNowOrAfterTheDelay) {
     s.Recv(":dave!d@h JOIN :#chan");  // listed for #other only
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"MODE #chan +o bob"}));
 
-    s.core->GetSettings().options4[6] = 1;  // delayed auto-op
+    s.core->GetSettings().options[Opt::RandomOpDelay] = 1;  // delayed auto-op
     s.Mark();
     s.Recv(":bob!b@h PART #chan");
     s.Recv(":bob!b@h JOIN :#chan");

@@ -191,7 +191,7 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
             HandleChannelModes();
             return;
         case 328:
-            if (Option(4, 13) && hooks.catchUrl && message.HasWord(4)) hooks.catchUrl(message.Word(4));
+            if (Option(Opt::UrlCatcher) && hooks.catchUrl && message.HasWord(4)) hooks.catchUrl(message.Word(4));
             return;
         case 329:
             return;
@@ -600,7 +600,7 @@ void Dispatcher::ChannelsListStart() {
     channelSaved.push_back(head);
     channelsShown = channelsTotal = 0;
     matchWords = SplitWords(matchText);
-    hideWords = Option(5, 8) ? SplitWords(hideText) : std::vector<std::string>{};
+    hideWords = Option(Opt::ListHideMatching) ? SplitWords(hideText) : std::vector<std::string>{};
     channelsListActive = true;
 }
 
@@ -615,10 +615,10 @@ void Dispatcher::ChannelsListEntry() {
 
     bool show = true, write = true;
     const long count = LeadingNumber(users);
-    if (count < settings.options5[5] || count > settings.options5[6]) show = false;
+    if (count < settings.options[Opt::ListMinUsers] || count > settings.options[Opt::ListMaxUsers]) show = false;
     if (show) {
         std::string haystack = ToLowerAscii(channel);
-        if (Option(5, 7)) haystack += ToLowerAscii(topic);
+        if (Option(Opt::ListMatchTopics)) haystack += ToLowerAscii(topic);
         const bool hidden = std::any_of(hideWords.begin(), hideWords.end(),
                                         [&](const std::string& w) { return haystack.find(w) != std::string::npos; });
         if (hidden) {
@@ -630,7 +630,7 @@ void Dispatcher::ChannelsListEntry() {
     }
     const std::string row = topic.empty() ? " " + channel + "\t" + users : " " + channel + "\t" + users + "\t" + topic;
     channelSaved.push_back(row);
-    if (Option(5, 10) && !IsAlnum(channel[1])) show = write = false;
+    if (Option(Opt::ListHideNonAlnum) && !IsAlnum(channel[1])) show = write = false;
     ++channelsTotal;
     if (show) {
         pendingRows.push_back({row});
@@ -664,7 +664,7 @@ void Dispatcher::FlushChannelRows() {
         return CompareNoCase(a.text, b.text) < 0;
     };
     const std::size_t before = channelRows.size();
-    const bool sorted = !Option(5, 18);
+    const bool sorted = !Option(Opt::ListNoSort);
     if (sorted) std::stable_sort(pendingRows.begin(), pendingRows.end(), less);
     // Appended at the end unless some new row sorts before an old one.
     const bool append = !sorted || before == 0 || !less(pendingRows.front(), channelRows.back());

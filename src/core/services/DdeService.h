@@ -19,7 +19,6 @@ namespace zolv {
 inline constexpr std::string_view kDdeVersionReply = "Zolv16 4.52";
 inline constexpr std::string_view kTextDdeFailed = "*** DDE Server initiation failed";
 inline constexpr std::string_view kTextDdeOff = "*** DDE Server is OFF";
-inline constexpr std::size_t kOptDdeDelay = 6;  // options: the queue's pace in ms
 
 enum class DdeConnection { NotConnected, Connecting, Connected };
 

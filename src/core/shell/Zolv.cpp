@@ -13,8 +13,8 @@
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
 #include "remote/AddressMask.h"
-#include "ui/WindowMenu.h"
 #include "ui/Colours.h"
+#include "ui/WindowMenu.h"
 #include "zolv/util/Ascii.h"
 #include "zolv/util/Utf8.h"
 
@@ -227,8 +227,8 @@ public:
         return member;
     }
     char CommandChar() const override { return core.settings.commandChar; }
-    int MaxDepth() const override { return core.settings.options6[10]; }
-    void SetMaxDepth(int depth) override { core.settings.options6[10] = std::clamp(depth, 1, 100); }
+    int MaxDepth() const override { return core.settings.options[Opt::MaxDepth]; }
+    void SetMaxDepth(int depth) override { core.settings.options[Opt::MaxDepth] = std::clamp(depth, 1, 100); }
     std::string BaseDirectory() const override { return core.settings.baseDirectory; }
     std::string GetDirectory() const override { return core.settings.dirs.getDir; }
     std::string LogDirectory() const override { return core.settings.dirs.logDir; }
@@ -292,7 +292,7 @@ public:
     void SetQuitting() override { core.connection.MarkUserQuit(); }
     WindowId OpenQueryWindow(std::string_view nick) override {
         // A query the user opens himself is never iconified.
-        auto& iconify = core.settings.options2[17];
+        auto& iconify = core.settings.options[Opt::IconifyQueries];
         const auto saved = iconify;
         iconify = 0;
         const WindowId id = core.windows.OpenWindow(nick, kOpenNormal);
@@ -533,7 +533,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireCtcp(protocolParts);
     WireDcc();
     ProtocolHooks protocolHooks;
-    protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     protocolHooks.enableListButton = [this] { ScheduleToolbarRefresh(); };
     protocolHooks.showLinks = [this](const std::vector<std::string>& collected) { links.Show(collected); };
@@ -608,7 +608,7 @@ Zolv::~Zolv() {
 void Zolv::WireDcc() {
     dcc.RegisterCommands(interpreter);
     DccHooks hooks;
-    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
     hooks.saveNicks = [this] {
         if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
@@ -683,15 +683,16 @@ void Zolv::WireConnection() {
     hooks.statusCaption = [this](std::string_view caption) {
         if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
     };
-    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     hooks.onlineTime = [this]() -> std::optional<std::pair<int, int>> {
-        if (!settings.options2[2]) return std::nullopt;
-        return std::pair{int(settings.options2[4]), int(settings.options2[5])};
+        if (!settings.options[Opt::TimerRunning]) return std::nullopt;
+        return std::pair{int(settings.options[Opt::TimerHours]), int(settings.options[Opt::TimerMinutes])};
     };
     hooks.onlineTimerConnected = [this] {
         onlineLastUpdate = platform.clock.Now();
-        if (settings.options2[2] && settings.options2[3] == 0)
-            settings.options2[4] = settings.options2[5] = settings.options2[6] = 0;
+        if (settings.options[Opt::TimerRunning] && settings.options[Opt::TimerKeep] == 0)
+            settings.options[Opt::TimerHours] = settings.options[Opt::TimerMinutes] =
+                settings.options[Opt::TimerSeconds] = 0;
     };
     hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
@@ -730,7 +731,7 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
         ScheduleToolbarRefresh();
         notify.OnFirstMotd();
         // A front end without the folder dialog simply shows none: no beep on every connect.
-        if (settings.options5[kOpt5FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
+        if (settings.options[Opt::FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
     };
 }
 
@@ -961,12 +962,12 @@ void Zolv::Start() {
     connection.SetWinsockReady(true);
     dde.Start();
     if (settings.IdentServerOn()) identd.StartIdentServer();
-    if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
+    if (settings.options[Opt::FingerServer]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
     // The start-up connection step runs from the loop, after the frame is up.
-    if (settings.options[0] || startup.connectAtStart) {
+    if (settings.options[Opt::ConnectOnStartup] || startup.connectAtStart) {
         if (IdentityComplete()) {
             ConnectAtStartup();
         } else {
@@ -976,7 +977,7 @@ void Zolv::Start() {
             return;
         }
     }
-    if (settings.options3[1]) PostMenuCommand(kCmdSetup);
+    if (settings.options[Opt::SetupOnStartup]) PostMenuCommand(kCmdSetup);
 }
 
 void Zolv::LoadSecrets() {
@@ -1105,10 +1106,10 @@ void Zolv::TickOnlineTimer() {
     const std::int64_t now = platform.clock.Now();
     const std::int64_t elapsed = now - onlineLastUpdate;
     onlineLastUpdate = now;
-    if (!settings.options2[2] || elapsed <= 0) return;
-    auto& hours = settings.options2[4];
-    auto& minutes = settings.options2[5];
-    auto& seconds = settings.options2[6];
+    if (!settings.options[Opt::TimerRunning] || elapsed <= 0) return;
+    auto& hours = settings.options[Opt::TimerHours];
+    auto& minutes = settings.options[Opt::TimerMinutes];
+    auto& seconds = settings.options[Opt::TimerSeconds];
     std::int64_t total = seconds + elapsed;
     const std::int64_t carriedMinutes = total / 60;
     seconds = std::int32_t(total % 60);
@@ -1122,7 +1123,7 @@ void Zolv::TickOnlineTimer() {
 void Zolv::StartBeepSequence(int count) {
     // Only one sequence runs: a request while one runs is ignored.
     if (beepTimer) return;
-    StartBeepSequence(count, settings.options2[1]);
+    StartBeepSequence(count, settings.options[Opt::BeepDelay]);
 }
 
 void Zolv::StartBeepSequence(int count, int delayMs) {
