@@ -1,7 +1,9 @@
 // main.cpp: the zolv program: one frame per user, the core on the Qt loop.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QSessionManager>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,13 +12,14 @@
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
-#include "dialogs/UserInfoDialog.h"
 #include "TimerDialog.h"
 #include "channels/ChannelEditDialog.h"
 #include "channels/ChannelFolderDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
+#include "options/OptionsDialog.h"
 #include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
@@ -108,6 +111,15 @@ int main(int argc, char** argv) {
     dialogs.Register("setup", [&core](QWidget* parent) -> QDialog* {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
+        return dialog;
+    });
+    dialogs.Register("options", [&core, &help](QWidget* parent) -> QDialog* {
+        auto* dialog = new zolv::OptionsDialog(core->Options(), parent);
+        QObject::connect(dialog, &zolv::OptionsDialog::accepted, dialog, [&core] { core->OptionsAccepted(); });
+        QObject::connect(dialog, &zolv::OptionsDialog::helpRequested, dialog,
+                         [&help](int context) { help.ShowContext(context); });
+        QObject::connect(dialog, &zolv::OptionsDialog::viewFileRequested, dialog,
+                         [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
         return dialog;
     });
     dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {

@@ -386,6 +386,21 @@ TEST(RemoteLists, IgnoreByKindAndForAWhile) {
     EXPECT_EQ(ini.find("gone!*@*"), std::string::npos) << "timed ignores are never stored";
 }
 
+// The Options dialog holds a copy of the ignore list: an entry running out
+// meanwhile waits, or the dialog's OK would write it back.
+TEST(RemoteLists, TimedIgnoreWaitsForTheOptionsDialog) {
+    RemoteScenario s("");
+    s.Type("Status Window", "/ignore -u2 brief");
+    s.core->Options().Open();
+    s.Advance(std::chrono::seconds(5));
+    EXPECT_FALSE(s.Shown("Status Window", "*** Removed brief!*@* from ignore list"));
+    EXPECT_EQ(s.core->Options().Find(OptionsSetting::IgnoreList)->lines.size(), 1u);
+    s.core->OptionsAccepted();
+    s.Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed brief!*@* from ignore list"));
+    EXPECT_TRUE(s.core->GetSettings().ignore.empty());
+}
+
 TEST(RemoteEvents, HaltAndReturnInHandlers) {
     RemoteScenario s(
         "[Events]\ne0=1:ON TEXT:*:?:/if ($parm1 == spam) halt | /notice $nick ok\n"

@@ -179,11 +179,14 @@ std::string PeopleLists::AddOrRemove(PeopleList list, PeopleAction action, std::
     return "*** Updated " + std::string(texts.listName) + " " + std::string(texts.updated) + " for " + name;
 }
 
-std::vector<std::string> PeopleLists::OnSecondTick() {
+std::vector<std::string> PeopleLists::OnSecondTick(HoldExpired hold) {
     std::vector<std::string> texts;
     std::vector<std::string> due;
     for (auto it = timed.begin(); it != timed.end();) {
-        if (--it->seconds <= 0) {
+        if (--it->seconds <= 0 && hold == HoldExpired::Yes) {
+            it->seconds = 1;  // tried again on the next tick
+            ++it;
+        } else if (it->seconds <= 0) {
             due.push_back(it->mask);
             it = timed.erase(it);
         } else {

@@ -391,11 +391,7 @@ public:
         core.windows.PrintText(window ? window : core.windows.StatusWindow(), text, colour);
     }
     void StartBeeps(int count, int delayMs) override { core.StartBeepSequence(count, delayMs); }
-    void RefreshFrameTitle() override {
-        std::string title(kProgramName);
-        if (!core.settings.aptitle.empty()) title += " " + core.settings.aptitle;
-        core.platform.ui.SetFrameTitle(title);
-    }
+    void RefreshFrameTitle() override { core.ShowFrameTitle(); }
     bool OpenDialog(std::string_view name) override {
         if (EqualsNoCase(name, "userinfo")) {
             // The dialog shows the model, which starts empty.
@@ -489,6 +485,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       messaging(*adapters, *adapters, settings),
       dcc(platform, settings, windows, connection),
       setup(settings),
+      optionsDialog(settings),
       logging(platform, settings, config, windows),
       beeping(settings, config, windows),
       onTop(platform.ui, config, windows),
@@ -747,9 +744,7 @@ void Zolv::WireUrls() {
     hooks.runCommandLine = [this](WindowId window, std::string_view line) {
         return interpreter.RunCommandLine(window, line, RunMode::PlainText);
     };
-    hooks.openOptionsPage = [this] {
-        if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
-    };
+    hooks.openOptionsPage = [this] { OpenOptionsDialog(OptionEditor::UrlCatcher); };
     hooks.save = [this] { SaveUrlList(); };
     urls.SetHooks(std::move(hooks));
 
@@ -951,9 +946,7 @@ void Zolv::Start() {
     // size from the frame's.
     platform.ui.ShowFrame(FramePlacementOf(ParseWindowPlacement(settings.mainWindow)));
     windows.OpenWindow(kStatusWindowName, kOpenNormal);
-    std::string title(kProgramName);
-    if (!settings.aptitle.empty()) title += " " + settings.aptitle;
-    platform.ui.SetFrameTitle(title);
+    ShowFrameTitle();
     RefreshUserMenu();
     RefreshToolbar(true);
     for (const std::string& warning : startup.warnings) PrintStatus("*** " + warning, 3);
@@ -1084,7 +1077,8 @@ void Zolv::OnSecondTick() {
     ScheduleToolbarRefresh();
 
     connection.OnSecondTick();
-    for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
+    const auto hold = optionsDialog.IsOpen() ? PeopleLists::HoldExpired::Yes : PeopleLists::HoldExpired::No;
+    for (const std::string& text : people.OnSecondTick(hold)) PrintStatus(text, kColourInfo);
     identd.OnSecondTick();
     fingerServer.OnSecondTick();
     channelCommands.TickCooldown();
@@ -1398,6 +1392,9 @@ void Zolv::RunMenuCommand(int command) {
         case kCmdDccChat:
             dcc.ChatDialog();
             return;
+        case kCmdOptions:
+            OpenOptionsDialog();
+            return;
         case kCmdDccOptions:
             dcc.OptionsDialog();
             return;
@@ -1639,6 +1636,42 @@ void Zolv::SetupAccepted() {
     connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
 }
 
+void Zolv::OpenOptionsDialog(std::optional<OptionEditor> page) {
+    // A second request while it is open only brings it forward.
+    if (page && !optionsDialog.IsOpen()) optionsDialog.RequestPage(*page);
+    if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
+}
+
+void Zolv::OptionsAccepted() {
+    const bool fingerWasOn = settings.options.On(Opt::FingerServer);
+    const DdeSettings ddeBefore = settings.dde;
+    const OptionsSaveGroups groups = optionsDialog.Ok();
+    PrintProblems(SaveOptionsGroups(config, settings, groups));
+    if (groups.notify) notify.LoadNotifyList();
+    if (settings.options.On(Opt::FingerServer) != fingerWasOn) {
+        if (fingerWasOn) {
+            fingerServer.Stop();
+        } else {
+            fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
+        }
+    }
+    if (settings.dde.serviceName != ddeBefore.serviceName || settings.dde.serverStatus != ddeBefore.serverStatus) {
+        dde.Stop();
+        dde.Start();
+    }
+    // Colours, buffer sizes, time stamps and the title may all have changed.
+    windows.OnSystemColoursChanged();
+    windows.RedrawTextAreas();
+    RefreshToolbar(true);
+    ShowFrameTitle();
+}
+
+void Zolv::ShowFrameTitle() {
+    std::string title(kProgramName);
+    if (!settings.aptitle.empty()) title += " " + settings.aptitle;
+    platform.ui.SetFrameTitle(title);
+}
+
 void Zolv::TimerDialogAccepted() {
     timerDialog.Accept();
     if (auto saved = SaveOptions(config, settings); !saved) PrintProblems({saved.error()});
@@ -1661,7 +1694,7 @@ void Zolv::SaveEverything() {
         return Ok{};
     };
     hooks.urlList = [this](ConfigFile& file) {
-        if (settings.options4[kOpt4UrlDropMarkedOnExit] != 0) urls.DropMarked();
+        if (settings.options[Opt::UrlDropMarkedOnExit] != 0) urls.DropMarked();
         return SaveListByName(file, settings, "WWW");
     };
     popups.WriteActiveFlags(settings);

@@ -22,9 +22,10 @@
 #include "config/SecretVault.h"
 #include "config/Settings.h"
 #include "dcc/Dcc.h"
+#include "dialogs/OptionsDialogModel.h"
 #include "dialogs/SetupDialogModel.h"
-#include "dialogs/UserInfoModel.h"
 #include "dialogs/TimerDialogModel.h"
+#include "dialogs/UserInfoModel.h"
 #include "net/ServerConnection.h"
 #include "net/SocksFirewall.h"
 #include "protocol/CtcpRequests.h"
@@ -48,8 +49,8 @@
 #include "ui/InputController.h"
 #include "ui/Links.h"
 #include "ui/Logging.h"
-#include "ui/UrlList.h"
 #include "ui/Toolbar.h"
+#include "ui/UrlList.h"
 #include "ui/WindowList.h"
 #include "ui/WindowMenu.h"
 #include "zolv/FrontEnd.h"
@@ -160,6 +161,12 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    OptionsDialogModel& Options() { return optionsDialog; }
+    void OptionsAccepted();
+    // Opens the Options dialog, on `page` when one is given.
+    void OpenOptionsDialog(std::optional<OptionEditor> page = std::nullopt);
+    // The program's name and the user's title bar text.
+    void ShowFrameTitle();
     // The Timer dialog's model, and its OK.
     TimerDialogModel& TimerDialog() { return timerDialog; }
     void TimerDialogAccepted();
@@ -290,6 +297,7 @@ private:
     Messaging messaging;
     Dcc dcc;
     SetupDialogModel setup;
+    OptionsDialogModel optionsDialog;
     Logging logging;
     WindowBeeping beeping;
     WindowOnTop onTop;
