@@ -21,6 +21,10 @@ constexpr std::size_t kServiceNameLimit = 60;
 constexpr std::size_t kLineSeparatorLimit = 30;
 constexpr std::size_t kLineLimit = 700;
 
+// The switches that turn a whole page's feature on.
+constexpr std::array<Opt, 4> kLeadingSwitches = {Opt::ConnectOnStartup, Opt::NotifyActive, Opt::UrlCatcher,
+                                                 Opt::SoundRequests};
+
 // The meanings of each choice option, in value order.
 std::vector<std::string_view> ChoicesOf(Opt option) {
     switch (option) {
@@ -233,8 +237,7 @@ void OptionsDialogModel::Build() {
         if (const S wave = WaveOf(info.id); wave != S::None)
             add(TextField(wave, WaveKey(wave), "Wave file:", EventBeeps, kWaveLimit));
         if (info.id == Opt::Highlight)
-            add(TextField(S::HighlightWords, "highlight", "&Words (separated by commas):", Perform,
-                          kLineLimit));
+            add(TextField(S::HighlightWords, "highlight", "&Words (separated by commas):", Perform, kLineLimit));
         if (info.id == Opt::PerformOnConnect) add(LinesField(S::PerformList, "perform", "Perform commands:", Perform));
         if (info.id == Opt::LogQueries) add(TextField(S::LogDir, "logdir", "Log &directory:", Logging, kPathLimit));
         if (info.id == Opt::FingerServer) {
@@ -255,8 +258,14 @@ void OptionsDialogModel::Build() {
     add(TextField(S::LineSeparator, "linesep", "Line se&parator:", Extras, kLineSeparatorLimit));
     add(TextField(S::CommandChar, "commandchar", "Command &character:", Extras, 1));
 
-    std::stable_sort(fields.begin(), fields.end(),
-                     [](const OptionsField& a, const OptionsField& b) { return a.page < b.page; });
+    // The switch a page hangs on comes first on it.
+    auto leads = [](const OptionsField& f) {
+        return f.option &&
+               std::find(kLeadingSwitches.begin(), kLeadingSwitches.end(), *f.option) != kLeadingSwitches.end();
+    };
+    std::stable_sort(fields.begin(), fields.end(), [&](const OptionsField& a, const OptionsField& b) {
+        return a.page != b.page ? a.page < b.page : leads(a) && !leads(b);
+    });
 }
 
 void OptionsDialogModel::Fill() {

@@ -26,6 +26,13 @@ constexpr int kCheckColumns = 2;
 
 QString Label(std::string_view text) { return FromBytes(text); }
 
+// The caption in front of a box or a choice ends in a colon.
+QString RowLabel(std::string_view text) {
+    QString label = FromBytes(text);
+    if (!label.endsWith(':')) label += ':';
+    return label;
+}
+
 bool IsWave(const OptionsField& field) { return field.key.substr(0, 5) == "wave."; }
 
 }  // namespace
@@ -102,7 +109,7 @@ QWidget* OptionsDialog::BuildPage(int page) {
                 spin->setObjectName(name);
                 spin->setRange(f.low, f.high);
                 spin->setValue(f.number);
-                rows->addRow(Label(f.label), spin);
+                rows->addRow(RowLabel(f.label), spin);
                 bindings.push_back({&f, spin});
                 break;
             }
@@ -124,9 +131,9 @@ QWidget* OptionsDialog::BuildPage(int page) {
                     auto* pair = new QHBoxLayout;
                     pair->addWidget(combo);
                     pair->addWidget(edit, 1);
-                    rows->addRow(Label(f.label), pair);
+                    rows->addRow(RowLabel(f.label), pair);
                 } else {
-                    rows->addRow(Label(f.label), combo);
+                    rows->addRow(RowLabel(f.label), combo);
                 }
                 break;
             }
@@ -134,7 +141,7 @@ QWidget* OptionsDialog::BuildPage(int page) {
                 auto* edit = new QLineEdit(FromBytes(f.text), widget);
                 edit->setObjectName(name);
                 edit->setMaxLength(int(f.maxLength));
-                rows->addRow(Label(f.label), edit);
+                rows->addRow(RowLabel(f.label), edit);
                 bindings.push_back({&f, edit});
                 break;
             }
