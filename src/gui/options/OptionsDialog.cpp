@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "QtText.h"
+#include "TabbedDialog.h"
 
 namespace zolv {
 namespace {
@@ -51,30 +52,12 @@ OptionsDialog::OptionsDialog(OptionsDialogModel& model, QWidget* parent)
     for (int page = 0; page < int(kOptionsPageCount); ++page)
         tabs->addTab(BuildPage(page), FromBytes(kOptionsPages[std::size_t(page)].label));
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName("cancel");
-    cancel->setAutoDefault(false);
-    auto* help = new QPushButton(tr("Help"), this);
-    help->setObjectName("help");
-    help->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const TabbedDialogButtons buttons = LayOutTabbedDialog(this, tabs);
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         Collect();
         QDialog::done(Accepted);
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(this->model.HelpContext()); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addLayout(buttons);
+    connect(buttons.help, &QPushButton::clicked, this, [this] { emit helpRequested(this->model.HelpContext()); });
 
     tabs->setCurrentIndex(model.Page());
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { this->model.SetPage(index); });
