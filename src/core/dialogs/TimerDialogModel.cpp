@@ -8,17 +8,6 @@
 
 namespace zolv {
 
-namespace {
-
-// Positions of the online timer in options2.
-constexpr std::size_t kRunning = 2;
-constexpr std::size_t kKeep = 3;
-constexpr std::size_t kHours = 4;
-constexpr std::size_t kMinutes = 5;
-constexpr std::size_t kSeconds = 6;
-
-}  // namespace
-
 TimerDialogModel::TimerDialogModel(Settings& currentSettings, const CommandTimers& commandTimers)
     : settings(currentSettings), timers(commandTimers) {}
 

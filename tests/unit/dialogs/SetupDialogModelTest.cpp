@@ -44,10 +44,10 @@ TEST_F(SetupModelTest, OpenShowsTheSettings) {
     EXPECT_EQ(model.fields.identPort, "113");
     EXPECT_EQ(model.fields.identSystem, "UNIX");
     EXPECT_EQ(model.fields.socksPort, "1080");
-    EXPECT_TRUE(model.fields.lookUpHost);    // options2[11] defaults to 1
-    EXPECT_TRUE(model.fields.quickAddress);  // options3[4] defaults to 1
-    EXPECT_TRUE(model.fields.setupAtStart);  // options3[1]
-    EXPECT_EQ(model.fields.retries, 1);      // options5[15] is 0 in the file; the dialog shows at least 1
+    EXPECT_TRUE(model.fields.lookUpHost);    // AlwaysLookUpHost defaults to 1
+    EXPECT_TRUE(model.fields.quickAddress);  // QuickAddress defaults to 1
+    EXPECT_TRUE(model.fields.setupAtStart);  // SetupOnStartup
+    EXPECT_EQ(model.fields.retries, 1);      // Retries is 0 in the file; the dialog shows at least 1
     EXPECT_EQ(model.fields.timeout, 10);
     EXPECT_EQ(model.servers.Descriptions(), (std::vector<std::string>{"EFnet", "Home", "Under"}));
     EXPECT_EQ(model.InitialSelection(), 1u);  // the current server
