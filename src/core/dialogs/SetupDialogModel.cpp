@@ -13,12 +13,9 @@ namespace {
 
 constexpr std::size_t kNameLimit = 100;  // real name, e-mail, nicks, hosts, user IDs, SOCKS password
 constexpr std::size_t kIdentSystemLimit = 50;
-constexpr int kOptionMax = 32767;  // option positions are 16-bit
 constexpr int kPortMax = 65535;
 constexpr int kDefaultIdentPort = 113;
 constexpr int kDefaultSocksPort = 1080;
-constexpr int kMinRetries = 1;
-constexpr int kMinTimeout = 10;
 
 std::string Cut(std::string_view text, std::size_t limit) { return std::string(text.substr(0, CutPoint(text, limit))); }
 
@@ -75,8 +72,8 @@ void SetupDialogModel::Open() {
     fields.setupAtStart = s.options[Opt::SetupOnStartup] != 0;
     fields.moveToTop = s.options[Opt::ServerToTop] != 0;
     fields.retry = s.options[Opt::RetryConnect] != 0;
-    fields.retries = std::clamp<int>(s.options[Opt::Retries], kMinRetries, kOptionMax);
-    fields.timeout = std::clamp<int>(s.options[Opt::ConnectTimeout], kMinTimeout, kOptionMax);
+    fields.retries = Describe(Opt::Retries).ClampEdited(s.options[Opt::Retries]);
+    fields.timeout = Describe(Opt::ConnectTimeout).ClampEdited(s.options[Opt::ConnectTimeout]);
     fields.showFormatCodes = s.showFormatCodes;
 
     fields.identActive = s.identActive;
@@ -266,10 +263,12 @@ void SetupDialogModel::WriteBack() {
     if (changed(&SetupFields::retry)) s.options[Opt::RetryConnect] = Flag(fields.retry);
     // The dialog showed at least its minimum; a smaller stored value would
     // make "retry" do something other than what the user saw.
-    if (changed(&SetupFields::retries) || s.options[Opt::Retries] < kMinRetries)
-        s.options[Opt::Retries] = std::clamp(fields.retries, kMinRetries, kOptionMax);
-    if (changed(&SetupFields::timeout) || s.options[Opt::ConnectTimeout] < kMinTimeout)
-        s.options[Opt::ConnectTimeout] = std::clamp(fields.timeout, kMinTimeout, kOptionMax);
+    // A stored value below what the dialog accepts is raised to it.
+    for (const auto& [option, field] :
+         {std::pair{Opt::Retries, &SetupFields::retries}, std::pair{Opt::ConnectTimeout, &SetupFields::timeout}}) {
+        const OptionInfo& info = Describe(option);
+        if (changed(field) || s.options[option] < info.dialogLow) s.options[option] = info.ClampEdited(fields.*field);
+    }
 
     if (changed(&SetupFields::showFormatCodes)) s.showFormatCodes = fields.showFormatCodes;
 
