@@ -147,6 +147,24 @@ private slots:
         dialog->findChild<QPushButton*>("cancel")->click();
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages, wrapping at the ends.
+    void ctrlTabStepsThroughThePages() {
+        LaunchWithDialog();
+        OptionsDialog* dialog = OpenFromMenu();
+        QVERIFY(dialog);
+        auto* tabs = dialog->findChild<QTabWidget*>("pages");
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        tabs->setCurrentIndex(10);
+        QTest::keyClick(dialog, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 11);
+        QTest::keyClick(dialog, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(dialog, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 11);
+        dialog->findChild<QPushButton*>("cancel")->click();
+    }
+
     void logsCanBeViewedAndDeleted() {
         LaunchWithDialog();
         const std::string log = core->GetSettings().dirs.logDir + "#zolv.log";
