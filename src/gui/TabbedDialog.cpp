@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,14 @@ TabbedDialogButtons LayOutTabbedDialog(QDialog* dialog, QTabWidget* tabs) {
                                 button("help", QDialog::tr("Help"))};
     buttons.ok->setDefault(true);
     QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages from anywhere in
+    // the dialog, wrapping at the ends.
+    auto step = [tabs](int by) { tabs->setCurrentIndex((tabs->currentIndex() + by + tabs->count()) % tabs->count()); };
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), dialog), &QShortcut::activated, dialog,
+                     [step] { step(1); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), dialog), &QShortcut::activated,
+                     dialog, [step] { step(-1); });
 
     auto* row = new QHBoxLayout;
     row->addStretch();

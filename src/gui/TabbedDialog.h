@@ -14,7 +14,8 @@ struct TabbedDialogButtons {
 };
 
 // Lays out `tabs` above a row of OK (the default), Cancel and Help on the
-// right; Cancel rejects the dialog, the other two are the caller's.
+// right; Cancel rejects the dialog, the other two are the caller's. Ctrl+Tab
+// and Ctrl+Shift+Tab switch pages.
 TabbedDialogButtons LayOutTabbedDialog(QDialog* dialog, QTabWidget* tabs);
 
 }  // namespace zolv

@@ -383,6 +383,19 @@ private slots:
         QCOMPARE(Find<QTabWidget>(dialog.get(), "pages")->currentIndex(), kSetupPageServers);
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages, wrapping at the ends.
+    void ctrlTabStepsThroughThePages() {
+        auto dialog = OpenDialog();
+        auto* tabs = Find<QTabWidget>(dialog.get(), "pages");
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        tabs->setCurrentIndex(kSetupPageFirewall);
+        QTest::keyClick(dialog.get(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), kSetupPageServers);
+        QTest::keyClick(dialog.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), kSetupPageFirewall);
+    }
+
     void hostLookUpImpliesAddressLookUp() {
         settings->options[Opt::AlwaysLookUpHost] = 0;
         settings->options[Opt::AlwaysLookUpAddress] = 0;

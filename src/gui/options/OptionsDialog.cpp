@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -60,13 +59,6 @@ OptionsDialog::OptionsDialog(OptionsDialogModel& model, QWidget* parent)
     });
     connect(buttons.help, &QPushButton::clicked, this, [this] { emit helpRequested(this->model.HelpContext()); });
 
-    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages from anywhere in
-    // the dialog, wrapping at the ends.
-    auto step = [this](int by) { tabs->setCurrentIndex((tabs->currentIndex() + by + tabs->count()) % tabs->count()); };
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this,
-            [step] { step(1); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
-            [step] { step(-1); });
     tabs->setCurrentIndex(model.Page());
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { this->model.SetPage(index); });
 }
