@@ -21,6 +21,10 @@
 namespace zolv {
 namespace {
 
+// The notify list's items after the query popup's.
+constexpr int kNotifyPopupShow = 3637;
+constexpr int kNotifyPopupEdit = 3638;
+
 constexpr std::string_view kTextDccWarning =
     "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
@@ -347,9 +351,16 @@ public:
     void ShowHelpSearch() override { core.platform.help.ShowKeyword(""); }
     const std::deque<std::string>& RecentSenders() const override { return core.dispatcher.LastPrivateSenders(); }
     const AliasTable& Aliases() const override { return core.aliases; }
-    std::vector<PopupItem> UserPopup(PopupKind kind, bool) override {
+    std::vector<PopupItem> UserPopup(PopupKind kind, bool forNotifyList) override {
         const PopupMenu* menu = core.popups.Menu(kind);
-        return menu ? ItemsOf(menu->entries) : std::vector<PopupItem>{};
+        std::vector<PopupItem> items = menu ? ItemsOf(menu->entries) : std::vector<PopupItem>{};
+        // The notify list adds its own: the list in the status window and its page of the Options dialog.
+        if (forNotifyList) {
+            if (!items.empty()) items.push_back({});
+            items.push_back({kNotifyPopupShow, "&Show Notify List"});
+            items.push_back({kNotifyPopupEdit, "&Edit Notify List..."});
+        }
+        return items;
     }
     void ShowPopupMenu(WindowId window, const std::vector<PopupItem>& items, int x, int y, bool fromNickList) override {
         core.popupFromNickList = fromNickList;
@@ -1356,6 +1367,15 @@ void Zolv::RunMenuCommand(int command) {
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
     };
+    if (command == kNotifyPopupShow) {
+        interpreter.RunCommandLine(windows.StatusWindow(), std::string(1, settings.commandChar) + "notify",
+                                   RunMode::Typed);
+        return;
+    }
+    if (command == kNotifyPopupEdit) {
+        OpenOptionsDialog(OptionEditor::NotifyList);
+        return;
+    }
     if (command >= kLinksPopupBase && command < kLinksPopupBase + 3) {
         links.RunPopupCommand(command, FirstSelectedRow(links.Window()));
         return;
