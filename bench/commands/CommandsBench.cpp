@@ -18,9 +18,9 @@ static void BM_TickWithThousandTimersDue(benchmark::State& state) {
     const WindowId status = b.core->Windows().StatusWindow();
     for (int i = 0; i < 1000; ++i)
         b.core->Interpreter().RunCommandLine(status, "/timer 0 1 /timestamp on", RunMode::Script);
-    b.core->GetSettings().options5[11] = 0;
+    b.core->GetSettings().options[Opt::TimestampEvents] = 0;
     for (auto _ : state) b.core->OnSecondTick();
-    if (b.core->TimerList().Active().size() != 1000 || b.core->GetSettings().options5[11] != 1)
+    if (b.core->TimerList().Active().size() != 1000 || b.core->GetSettings().options[Opt::TimestampEvents] != 1)
         state.SkipWithError("the timers did not run");
     state.SetItemsProcessed(state.iterations() * 1000);
 }

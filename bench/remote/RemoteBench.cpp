@@ -25,7 +25,7 @@ struct RemoteBench : Bench {
         remote += "[Events]\n" + events;
         std::ofstream(sim.BaseDirectory() + "remote.ini", std::ios::binary) << remote;
         Register();
-        core->GetSettings().options3[13] = 1;
+        core->GetSettings().options[Opt::RemoteEvents] = 1;
         std::string names;
         for (int i = 0; i < kUsers;) {
             names += ":irc.test 353 bench = #bench :";

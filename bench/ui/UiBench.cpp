@@ -66,8 +66,8 @@ public:
 
 struct Bench {
     explicit Bench(int bufferLines = 500) {
-        settings.options4[kOpt4BufferLines] = bufferLines;
-        settings.options2[kOpt2IconifyQueries] = 0;
+        settings.options[Opt::BufferLines] = bufferLines;
+        settings.options[Opt::IconifyQueries] = 0;
         windows.OpenWindow("Status Window");
     }
     sim::SimPlatform sim;
@@ -90,7 +90,7 @@ const PrintAttributes kMessage{.wrapColumns = 0, .indent = 2, .highlightable = t
 
 void BM_PrintLine(benchmark::State& state) {
     Bench b;
-    b.settings.options[kOptHighlight] = 1;
+    b.settings.options[Opt::Highlight] = 1;
     b.settings.highlightWords = {"zolv", "alert"};
     const WindowId channel = b.windows.OpenWindow("#bench");
     std::vector<std::string> lines;

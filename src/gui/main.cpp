@@ -1,7 +1,9 @@
 // main.cpp: the zolv program: one frame per user, the core on the Qt loop.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QSessionManager>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "editors/AliasEditorDialog.h"
 #include "editors/PopupsEditorDialog.h"
 #include "editors/RemoteEditorDialog.h"
+#include "options/OptionsDialog.h"
 #include "setup/SetupDialog.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
@@ -118,6 +121,15 @@ int main(int argc, char** argv) {
     dialogs.Register("setup", [&core](QWidget* parent) -> QDialog* {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
+        return dialog;
+    });
+    dialogs.Register("options", [&core, &help](QWidget* parent) -> QDialog* {
+        auto* dialog = new zolv::OptionsDialog(core->Options(), parent);
+        QObject::connect(dialog, &zolv::OptionsDialog::accepted, dialog, [&core] { core->OptionsAccepted(); });
+        QObject::connect(dialog, &zolv::OptionsDialog::helpRequested, dialog,
+                         [&help](int context) { help.ShowContext(context); });
+        QObject::connect(dialog, &zolv::OptionsDialog::viewFileRequested, dialog,
+                         [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
         return dialog;
     });
     dialogs.Register("userinfo", [&core](QWidget* parent) -> QDialog* {

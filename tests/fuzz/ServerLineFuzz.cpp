@@ -116,15 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks some options, so both sides of the switches run.
     if (size > 0) {
         const std::uint8_t flags = data[0];
-        settings.options[1] = flags & 1;
-        settings.options[7] = (flags >> 1) & 1;
-        settings.options[21] = (flags >> 2) & 1;
-        settings.options3[18] = (flags >> 3) & 1;
-        settings.options3[13] = (flags >> 4) & 1;
-        settings.options4[24] = (flags >> 5) & 1;
-        settings.options5[3] = (flags >> 6) & 1;
-        settings.options5[11] = (flags >> 7) & 1;
-        settings.options2[14] = settings.options2[15] = settings.options2[21] = settings.options3[3] = 0;
+        settings.options[Opt::ShowAddresses] = flags & 1;
+        settings.options[Opt::RejoinOnKick] = (flags >> 1) & 1;
+        settings.options[Opt::MessageWindow] = (flags >> 2) & 1;
+        settings.options[Opt::AltJoinPartFormat] = (flags >> 3) & 1;
+        settings.options[Opt::RemoteEvents] = (flags >> 4) & 1;
+        settings.options[Opt::ShowJoins] = (flags >> 5) & 1;
+        settings.options[Opt::ShowModes] = (flags >> 6) & 1;
+        settings.options[Opt::TimestampEvents] = (flags >> 7) & 1;
+        settings.options[Opt::QuerySound] = settings.options[Opt::NoticeSound] = settings.options[Opt::InviteSound] =
+            settings.options[Opt::SendRequestSound] = 0;
     }
     FuzzWindows windows;
     FuzzServer server;

@@ -131,7 +131,7 @@ private slots:
             dialog.reject();
         }
         QCOMPARE(settings.channels.Texts(), (std::vector<std::string>{"#keep", "#fresh"}));
-        QCOMPARE(int(settings.options5[kOpt5FolderOnConnect]), 0);
+        QCOMPARE(int(settings.options[Opt::FolderOnConnect]), 0);
         QCOMPARE(config->Read("Channels", "ch1"), std::string("#fresh"));
         QVERIFY(host.sent.empty());
 
@@ -197,7 +197,7 @@ private slots:
             if (box->text() == "&Hide channels which match these criteria") box->setChecked(true);
         Button(&dialog, "&Apply")->click();
         QCOMPARE(list.applied, 1);
-        QCOMPARE(settings.options5[kOpt5ListHideMatching], 1);
+        QCOMPARE(settings.options[Opt::ListHideMatching], 1);
         QCOMPARE(UnscrambleHideText(settings.channelsListHide), std::string("warez"));
         QCOMPARE(settings.channelsList.Texts().front(), std::string("linux"));
 
@@ -225,7 +225,7 @@ private slots:
 
     void windowsDialogSetsTheDesktopKinds() {
         MdiOptionsModel model;
-        settings.options6[2] = 0;
+        settings.options[Opt::QueryInFrame] = 0;
         model.Open(settings);
         MdiOptionsDialog dialog(model, nullptr);
         const auto boxes = dialog.findChildren<QCheckBox*>();
@@ -236,8 +236,8 @@ private slots:
         boxes[7]->setChecked(true);
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         model.Accept(settings);
-        QCOMPARE(settings.options6[2], 1);
-        QCOMPARE(settings.options6[7], 0);
+        QCOMPARE(settings.options[Opt::QueryInFrame], 1);
+        QCOMPARE(settings.options[Opt::ChannelsListInFrame], 0);
     }
 };
 

@@ -164,7 +164,7 @@ private slots:
         core->RunMenuCommand(kLinksPopupBase + 2);  // "&Display as text"
         QVERIFY(!view->List()->isVisible());
         QVERIFY(text->isVisible());
-        QCOMPARE(core->GetSettings().options3[kOpt3LinksShowList], 0);
+        QCOMPARE(core->GetSettings().options[Opt::LinksShowList], 0);
     }
 };
 

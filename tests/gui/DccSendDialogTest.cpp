@@ -28,8 +28,8 @@ private slots:
         std::ofstream(dir / "sub/three.txt") << "c";
         Settings settings;
         settings.dirs.sendDir = dir.path;
-        settings.options[20] = 2048;
-        settings.options4[9] = 1;
+        settings.options[Opt::PacketSize] = 2048;
+        settings.options[Opt::SendDialogFastSend] = 1;
         settings.dccNicks.PushFront("bob", 0, 21);
         int beeps = 0;
         std::vector<DccSendModel::Request> started;
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].nick, std::string("carol"));
         QCOMPARE(started[0].paths, std::vector<std::string>{dir / "sub/three.txt"});
-        QCOMPARE(settings.options[20], 4096);
+        QCOMPARE(settings.options[Opt::PacketSize], 4096);
         QCOMPARE(settings.dirs.sendDir, dir / "sub/");
     }
 };

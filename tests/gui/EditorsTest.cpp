@@ -256,7 +256,7 @@ private slots:
     }
 
     void eachPopupKeepsItsTextAndSwitch() {
-        settings.options5[12] = 0;  // the menu-bar popup starts switched off
+        settings.options[Opt::MenuBarPopup] = 0;  // the menu-bar popup starts switched off
         popups.ReadActiveFlags(settings);
         auto dialog = OpenPopups(popupsFile);
         auto* edit = Find<QPlainTextEdit>(dialog.get(), "popup");
@@ -305,8 +305,8 @@ private slots:
         QVERIFY(popups.Menu(PopupKind::MenuBar) != nullptr);
         QCOMPARE(popups.Menu(PopupKind::MenuBar)->title, std::string("&Mine"));
         QCOMPARE(popups.Menu(PopupKind::Main)->entries.size(), std::size_t(2));
-        QCOMPARE(settings.options[11], 0);
-        QCOMPARE(settings.options5[12], 1);
+        QCOMPARE(settings.options[Opt::NickListPopup], 0);
+        QCOMPARE(settings.options[Opt::MenuBarPopup], 1);
 
         QCOMPARE(ReadFile(popupsFile), std::string("[mPopup]\nmp0=&Join:/join #a\nmp1=&Part:/part #a\n\n"
                                                    "[qPopup]\n\n"
@@ -337,8 +337,8 @@ private slots:
             QCOMPARE(dialog->result(), int(QDialog::Rejected));
             QCOMPARE(popups.Lines(PopupKind::Main), ScriptLines{"&Join:/join #a"});
             QVERIFY(popups.Active(PopupKind::Main) && popups.Active(PopupKind::Query));
-            QCOMPARE(settings.options[10], 1);
-            QCOMPARE(settings.options[23], 1);
+            QCOMPARE(settings.options[Opt::MainPopup], 1);
+            QCOMPARE(settings.options[Opt::QueryPopup], 1);
             QVERIFY(!QFile::exists(QString::fromStdString(popupsFile)));
             QVERIFY(!QFile::exists(QString::fromStdString(Path("zolv.ini"))));
         }

@@ -38,7 +38,7 @@ struct Run {
 class Harness final : public CoreLink, public InputHost {
 public:
     Harness() : ui(*this), platform(MakePlatform()), windows(platform, settings), input(*this, windows) {
-        settings.options2[kOpt2IconifyQueries] = 0;
+        settings.options[Opt::IconifyQueries] = 0;
     }
 
     Platform MakePlatform() {
@@ -258,7 +258,7 @@ private slots:
         h->windows.SetActiveWindow(chan);
         QTest::keyClick(&Line(), Qt::Key_Escape);
         QVERIFY(h->ui.GetShowState(chan) != ShowState::Minimised);
-        h->settings.options4[1] = 1;
+        h->settings.options[Opt::EscapeMinimises] = 1;
         QTest::keyClick(&Line(), Qt::Key_Escape);
         QCOMPARE(h->ui.GetShowState(chan), ShowState::Minimised);
     }
@@ -324,7 +324,7 @@ private slots:
     }
 
     void theTwoLineBoxSendsOnlyWithTheCaretAtTheEnd() {
-        h->settings.options2[kOpt2MultiLineInput] = 1;
+        h->settings.options[Opt::MultiLineInput] = 1;
         h->ui.SetMultiLineInput(chan, true);
         MultiLineInput* box = View().MultiInput();
         QVERIFY(box);

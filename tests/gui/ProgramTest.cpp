@@ -69,7 +69,7 @@ private slots:
     }
 
     void systemColourChangeReachesTheColourTable() {
-        core->GetSettings().options3[8] = 1;  // follow the desktop's colours
+        core->GetSettings().options[Opt::SystemColours] = 1;  // follow the desktop's colours
         QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Text, QColor(0x12, 0x34, 0x56));
         QApplication::setPalette(palette);

@@ -299,7 +299,7 @@ private slots:
         QVERIFY(settings->IdentServerOn());
         QCOMPARE(settings->socks.hostName, std::string("proxy.lan"));
         QCOMPARE(settings->socks.password, std::string("hidden"));
-        QCOMPARE(settings->options5[16], 30);
+        QCOMPARE(settings->options[Opt::ConnectTimeout], 30);
         QVERIFY(!settings->showFormatCodes);
         QCOMPARE(settings->servers.Descriptions(), (std::vector<std::string>{"EFnet", "Home"}));
         QCOMPARE(settings->servers.current.description, std::string("Home"));
@@ -397,9 +397,22 @@ private slots:
         QCOMPARE(Find<QTabWidget>(dialog.get(), "pages")->currentIndex(), kSetupPageServers);
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages, wrapping at the ends.
+    void ctrlTabStepsThroughThePages() {
+        auto dialog = OpenDialog();
+        auto* tabs = Find<QTabWidget>(dialog.get(), "pages");
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        tabs->setCurrentIndex(kSetupPageFirewall);
+        QTest::keyClick(dialog.get(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), kSetupPageServers);
+        QTest::keyClick(dialog.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), kSetupPageFirewall);
+    }
+
     void hostLookUpImpliesAddressLookUp() {
-        settings->options2[11] = 0;
-        settings->options4[11] = 0;
+        settings->options[Opt::AlwaysLookUpHost] = 0;
+        settings->options[Opt::AlwaysLookUpAddress] = 0;
         auto dialog = OpenDialog();
         auto* host = Find<QCheckBox>(dialog.get(), "lookUpHost");
         auto* address = Find<QCheckBox>(dialog.get(), "lookUpAddress");
@@ -408,8 +421,8 @@ private slots:
         QVERIFY(address->isChecked());
         QVERIFY(!address->isEnabled());
         Find<QPushButton>(dialog.get(), "ok")->click();
-        QCOMPARE(settings->options2[11], 1);
-        QCOMPARE(settings->options4[11], 1);
+        QCOMPARE(settings->options[Opt::AlwaysLookUpHost], 1);
+        QCOMPARE(settings->options[Opt::AlwaysLookUpAddress], 1);
     }
 
     void nonUtf8TextSurvivesAnUntouchedField() {

@@ -279,7 +279,7 @@ private slots:
     // a frame, the nick list and the window's frame and title not at all.
     void floodRepaintsOnlyTheTextAndTheScrollBarOncePerFrame() {
         // A buffer that does not fill: the scroll range grows with every line.
-        core->GetSettings().options4[kOpt4BufferLines] = kMaxBufferLines;
+        core->GetSettings().options[Opt::BufferLines] = kMaxBufferLines;
         for (int i = 0; i < 10; ++i) Print("before the flood");
         Painted();
         QTest::qWait(100);

@@ -114,7 +114,7 @@ private slots:
     // what is typed: its input line has the focus.
     void restoredQueryTakesTheTypedLine() {
         Recv(":guitest!g@zolv.invalid JOIN :#zolv");
-        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        core->GetSettings().options[Opt::IconifyQueries] = 1;
         Recv(":bob!b@zolv.invalid PRIVMSG guitest :are you there?");
         QMdiSubWindow* query = Sub("bob");
         QVERIFY(query && query->isMinimized());
@@ -168,7 +168,7 @@ private slots:
         big->showMaximized();
         QCoreApplication::processEvents();
         QVERIFY(big->isMaximized());
-        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
+        core->GetSettings().options[Opt::IconifyQueries] = 1;
         core->Windows().autoJoinOnInvite = "#invited";
         const struct {
             const char* name;
@@ -192,8 +192,8 @@ private slots:
     // line on: two nested frames, red for text, green for a highlight, gone
     // once the window is restored.
     void minimisedWindowsShowTheirNews() {
-        core->GetSettings().options2[kOpt2IconifyQueries] = 1;
-        core->GetSettings().options[kOptHighlight] = 1;
+        core->GetSettings().options[Opt::IconifyQueries] = 1;
+        core->GetSettings().options[Opt::Highlight] = 1;
         core->GetSettings().highlightWords = {"guitest"};
         const struct {
             const char* nick;

@@ -64,8 +64,8 @@ TEST(ChannelsListParameters, ApplyFiltersTheReceivedEntriesAgain) {
     EXPECT_NE(saved.find("c0=linux warez"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("hide=warez"), std::string::npos) << saved;
     EXPECT_NE(saved.find("hide=z1:"), std::string::npos) << saved;
-    EXPECT_EQ(s.core->GetSettings().options5[kOpt5ListMatchTopics], 1);
-    EXPECT_EQ(s.core->GetSettings().options5[kOpt5ListHideMatching], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::ListMatchTopics], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::ListHideMatching], 1);
 }
 
 TEST(ChannelsListParameters, ApplyWithTheWindowClosedReadsTheSavedList) {
@@ -166,7 +166,7 @@ TEST(ChannelsListParameters, TheLockKeepsTheHideCriteriaUntilUnlocked) {
     EXPECT_NE(saved.find("lock=z1$"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("letmein"), std::string::npos) << saved;
     EXPECT_EQ(UnscrambleHideText(s.core->GetSettings().channelsListHide), "warez");
-    EXPECT_EQ(s.core->GetSettings().options5[kOpt5ListHideMatching], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::ListHideMatching], 1);
 
     // A wrong password beeps; the right one removes the lock.
     ChannelsListDialogModel& again = OpenDialog(s);

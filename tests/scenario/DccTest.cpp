@@ -615,7 +615,7 @@ TEST(DccEvents, FireOnlyWhileListening) {
 
     // Not listening: nothing fires.
     events.fired.clear();
-    s.core->GetSettings().options3[13] = 0;
+    s.core->GetSettings().options[Opt::RemoteEvents] = 0;
     s.Offer("\001DCC SEND h.bin 3232235777 5002 1\001");
     sim::FakePeer* quiet = s.sim.net.LastPeerTo(Endpoint{kBobAddress, 5002});
     quiet->Accept();

@@ -38,7 +38,7 @@ public:
         std::ofstream(sim.BaseDirectory() + "secret.txt", std::ios::binary) << "not for bob\n";
         fs::create_symlink(sim.BaseDirectory() + "secret.txt", home + "/secret.txt");
         Register();
-        core->GetSettings().options3[13] = 1;
+        core->GetSettings().options[Opt::RemoteEvents] = 1;
         server = Server();
         server->ClearSent();
     }
@@ -209,13 +209,13 @@ TEST(Fserve, TheDccOptionsSetTheTimeOutAndTheLimit) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(s.sim.dialogs.UserAnswers("DCC Options", "OK", {{"servetimeout", "2"}, {"maxservers", "0"}}));
     s.Settle();
-    EXPECT_EQ(s.core->GetSettings().options3[19], 5);
-    EXPECT_EQ(s.core->GetSettings().options3[21], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::FileServerTimeout], 5);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::MaxFileServers], 1);
     s.core->RunMenuCommand(kCmdDccOptions);
     ASSERT_TRUE(s.sim.dialogs.UserAnswers("DCC Options", "OK", {{"servetimeout", "45"}, {"maxservers", "3"}}));
     s.Settle();
-    EXPECT_EQ(s.core->GetSettings().options3[19], 45);
-    EXPECT_EQ(s.core->GetSettings().options3[21], 3);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::FileServerTimeout], 45);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::MaxFileServers], 3);
 }
 
 TEST(Fserve, ThePartnerClosing) {

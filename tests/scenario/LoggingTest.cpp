@@ -119,12 +119,12 @@ TEST(Logging, SwitchIsRememberedAndRestartsQuietly) {
 TEST(Logging, AutoLoggingOfChannelsAndQueries) {
     Scenario s;
     s.Register();
-    s.core->GetSettings().options2[12] = 1;
+    s.core->GetSettings().options[Opt::LogChannels] = 1;
     s.Recv(":alice!a@h JOIN :#auto");
     s.Recv(":bob!b@h PRIVMSG alice :psst");
     EXPECT_TRUE(s.core->Logs().IsLogging(s.core->Windows().FindWindowByName("#auto")->id));
     EXPECT_FALSE(s.core->Logs().IsLogging(s.core->Windows().FindWindowByName("bob")->id));
-    s.core->GetSettings().options2[13] = 1;
+    s.core->GetSettings().options[Opt::LogQueries] = 1;
     s.Recv(":carol!c@h PRIVMSG alice :hello");
     EXPECT_TRUE(s.core->Logs().IsLogging(s.core->Windows().FindWindowByName("carol")->id));
     EXPECT_EQ(s.SettingsText().find("[Logging]"), std::string::npos) << "automatic starts are not remembered";

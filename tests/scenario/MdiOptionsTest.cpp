@@ -36,7 +36,10 @@ TEST(MdiOptions, CancelChangesNothing) {
     s.core->RunMenuCommand(kCmdMdiOptions);
     s.core->MdiOptions().desktop.fill(true);
     ASSERT_TRUE(s.sim.dialogs.UserCloses("mdioptions", false));
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(s.core->GetSettings().options6[i], 1) << i;
+    for (const Opt kind :
+         {Opt::StatusInFrame, Opt::ChannelInFrame, Opt::QueryInFrame, Opt::TransferInFrame, Opt::FingerInFrame,
+          Opt::NotifyInFrame, Opt::UrlListInFrame, Opt::ChannelsListInFrame, Opt::LinksInFrame, Opt::FileServerInFrame})
+        EXPECT_EQ(s.core->GetSettings().options[kind], 1) << int(kind);
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ TEST(Notify, CommandWithoutConnectionOrList) {
     EXPECT_TRUE(s.Shown("Status Window", "*** Your notify list is empty", 2));
 }
 
+// The notify list's popup: the list in the status window, or its page of the
+// Options dialog, where an edit reaches the polling at once.
+TEST(Notify, PopupItemsShowTheListAndEditIt) {
+    Scenario s;
+    s.Register();
+    s.core->RunMenuCommand(kCmdNotifyList);
+    const auto* list = s.sim.ui.Find("Notify List");
+    ASSERT_NE(list, nullptr);
+    s.core->ContextMenu(list->id, Control::ListBox, 5, 5, false);
+    const auto& items = s.sim.ui.LastPopup();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[items.size() - 2].command, 3637);
+    EXPECT_EQ(items.back().command, 3638);
+    s.core->RunMenuCommand(3637);
+    EXPECT_TRUE(s.Shown("Status Window", "*** Your notify list is empty"));
+    s.core->RunMenuCommand(3638);
+    ASSERT_NE(s.sim.dialogs.FindOpen("options"), nullptr);
+    EXPECT_EQ(s.core->Options().Page(), 1);
+    s.core->Options().Open();
+    s.core->Options().Find(OptionsSetting::NotifyList)->lines = {"dave", "+erin"};
+    s.core->Options().Find(Opt::NotifyActive)->number = 1;
+    s.core->OptionsAccepted();
+    EXPECT_EQ(s.core->Notify().Entries().size(), 2u);
+    EXPECT_NE(s.SettingsText().find("[Notify]\nn0=dave\nn1=+erin\n"), std::string::npos) << s.SettingsText();
+}
+
 TEST(Notify, WindowListsWhoIsOnLine) {
     Scenario s(NotifyIni());
     s.Register();

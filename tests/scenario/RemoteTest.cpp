@@ -16,7 +16,7 @@ public:
     explicit RemoteScenario(std::string_view sections) {
         std::ofstream(sim.BaseDirectory() + "remote.ini", std::ios::binary) << sections;
         Register();
-        core->GetSettings().options3[13] = 1;
+        core->GetSettings().options[Opt::RemoteEvents] = 1;
         Recv(":alice!a@h JOIN :#chan");
         Recv(":irc.test 353 alice = #chan :@alice bob carol");
         Recv(":irc.test 366 alice #chan :End of NAMES list");
@@ -128,7 +128,7 @@ TEST(RemoteEvents, SuppressingTheDefaultDisplay) {
     s.Recv(":gina!g@h PRIVMSG alice :hello");
     EXPECT_TRUE(s.Shown("gina", "<gina> hello"));
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"NOTICE erin :shh", "NOTICE fred :stop", "NOTICE gina :seen"}));
-    s.core->GetSettings().options4[10] = 1;  // auto-join on invite
+    s.core->GetSettings().options[Opt::JoinOnInvite] = 1;  // auto-join on invite
     s.Mark();
     s.Recv(":gina!g@h INVITE alice :#secret");
     EXPECT_TRUE(s.NewlySent().empty());
@@ -138,7 +138,7 @@ TEST(RemoteEvents, ChannelTextDefinitionsDecideBeforeTheLineShows) {
     RemoteScenario s(
         "[Events]\ne0=1:ON TEXT:*spam*:#:!\ne1=1:ON TEXT:*quiet*:#:/msg $chan shh $nick:!\n"
         "e2=1:ON TEXT:*ping*:#:/msg $chan pong $nick $parms\n");
-    s.core->GetSettings().options4[13] = 1;  // the URL catcher
+    s.core->GetSettings().options[Opt::UrlCatcher] = 1;  // the URL catcher
     s.Type("#chan", "/log on");
     const std::string log = s.sim.BaseDirectory() + "#chan.log";
     s.Recv(":bob!b@h PRIVMSG #chan :spam at www.spam.example now");
@@ -294,7 +294,7 @@ TEST(RemoteRaw, NumericHandlersAndTheirSwitch) {
     RemoteScenario s("[Raw]\nr0=322:*#big*:/msg alice list $parms\nr1=322:*:/msg alice any\nr2=4*:*:/msg alice no\n");
     s.Recv(":irc.test 322 alice #big 5 :topic");
     EXPECT_TRUE(s.NewlySent().empty()) << "raw is off by default";
-    s.core->GetSettings().options3[5] = 1;
+    s.core->GetSettings().options[Opt::RemoteRaw] = 1;
     s.Recv(":irc.test 322 alice #big 5 :topic");
     s.Recv(":irc.test 401 alice x :No such nick");
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"PRIVMSG alice :any"})) << "the last passing line wins";
@@ -344,7 +344,7 @@ TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
     EXPECT_TRUE(s.Shown("Status Window", "* /ruser: insufficient parameters"));
 
     // guser with an address the channel traffic taught.
-    s.core->GetSettings().options4[22] = 1;
+    s.core->GetSettings().options[Opt::AddressList] = 1;
     s.Recv(":dave!~dave123456@host.example.net PRIVMSG #chan :hello");
     s.Recv(":dave!~dave123456@host.example.net JOIN :#chan");
     s.Type("#chan", "/guser 7 dave 3");
@@ -371,7 +371,7 @@ TEST(RemoteUsers, CommandsAndTheFileTheyWrite) {
 
 TEST(RemoteUsers, DnsUsesTheAddressList) {
     RemoteScenario s("");
-    s.core->GetSettings().options4[22] = 1;
+    s.core->GetSettings().options[Opt::AddressList] = 1;
     s.Recv(":dave!d@dave.example.net JOIN :#chan");
     s.Mark();
     s.Type("Status Window", "/dns dave");
@@ -408,7 +408,7 @@ TEST(RemoteEvents, BadDefinitionsDoNoHarm) {
 
 TEST(RemoteLists, AutoOpNowOrAfterTheDelay) {
     RemoteScenario s("");
-    s.core->GetSettings().options4[6] = 0;  // auto-op at once
+    s.core->GetSettings().options[Opt::RandomOpDelay] = 0;  // auto-op at once
     s.Type("Status Window", "/auto bob");
     EXPECT_TRUE(s.Shown("Status Window", "*** Added bob!*@* to auto-op list"));
     s.Type("Status Window", "/auto dave #other");
@@ -420,7 +420,7 @@ TEST(RemoteLists, AutoOpNowOrAfterTheDelay) {
     s.Recv(":dave!d@h JOIN :#chan");  // listed for #other only
     EXPECT_EQ(s.NewlySent(), (std::vector<std::string>{"MODE #chan +o bob"}));
 
-    s.core->GetSettings().options4[6] = 1;  // delayed auto-op
+    s.core->GetSettings().options[Opt::RandomOpDelay] = 1;  // delayed auto-op
     s.Mark();
     s.Recv(":bob!b@h PART #chan");
     s.Recv(":bob!b@h JOIN :#chan");
@@ -499,6 +499,21 @@ TEST(RemoteLists, IgnoreByKindAndForAWhile) {
     const std::string ini = s.SettingsText();
     EXPECT_NE(ini.find("forever!*@*,ctcp"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("gone!*@*"), std::string::npos) << "timed ignores are never stored";
+}
+
+// The Options dialog holds a copy of the ignore list: an entry running out
+// meanwhile waits, or the dialog's OK would write it back.
+TEST(RemoteLists, TimedIgnoreWaitsForTheOptionsDialog) {
+    RemoteScenario s("");
+    s.Type("Status Window", "/ignore -u2 brief");
+    s.core->Options().Open();
+    s.Advance(std::chrono::seconds(5));
+    EXPECT_FALSE(s.Shown("Status Window", "*** Removed brief!*@* from ignore list"));
+    EXPECT_EQ(s.core->Options().Find(OptionsSetting::IgnoreList)->lines.size(), 1u);
+    s.core->OptionsAccepted();
+    s.Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(s.Shown("Status Window", "*** Removed brief!*@* from ignore list"));
+    EXPECT_TRUE(s.core->GetSettings().ignore.empty());
 }
 
 TEST(RemoteEvents, HaltAndReturnInHandlers) {

@@ -128,7 +128,7 @@ TEST(Startup, SettingsFileThatIsADirectoryGivesDefaultsAndSaysSoOnce) {
     Scenario bad(kIdentity, {"-i", dir});
     bad.Start();
     EXPECT_TRUE(bad.Shown("Status Window", "*** Unable to read settings file " + dir + ": Is a directory"));
-    EXPECT_EQ(bad.core->GetSettings().options4[0], 500);
+    EXPECT_EQ(bad.core->GetSettings().options[Opt::BufferLines], 500);
     ASSERT_TRUE(bad.core->CloseFrame(CloseMode::NoQuestions));
     const std::string writeError =
         "*** Unable to write settings file " + dir + ": it could not be read (Is a directory)";

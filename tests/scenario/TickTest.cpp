@@ -30,16 +30,16 @@ TEST(Tick, OnlineTimerCountsOnlyWhileRegisteredAndCarriesMinutes) {
     Scenario s(std::string(kIdentity) + "[Options]\noptions2=5,50,1,1,0,59,50\n");
     s.Start();
     s.Advance(seconds(30));
-    EXPECT_EQ(s.core->GetSettings().options2[6], 50) << "not registered: the timer stands";
+    EXPECT_EQ(s.core->GetSettings().options[Opt::TimerSeconds], 50) << "not registered: the timer stands";
     s.core->RunMenuCommand(kCmdConnect);
     s.Settle();
     s.Recv(":irc.test 001 alice :Welcome");
     s.Recv(":irc.test 376 alice :End of MOTD");
     s.Advance(seconds(15));
-    const auto& o2 = s.core->GetSettings().options2;
-    EXPECT_EQ(o2[4], 1);
-    EXPECT_EQ(o2[5], 0);
-    EXPECT_GE(o2[6], 4);
+    const auto& o = s.core->GetSettings().options;
+    EXPECT_EQ(o[Opt::TimerHours], 1);
+    EXPECT_EQ(o[Opt::TimerMinutes], 0);
+    EXPECT_GE(o[Opt::TimerSeconds], 4);
 }
 
 TEST(Tick, FloodControlPausesCountedLines) {

@@ -159,7 +159,7 @@ TEST(Timers, DialogShowsTheOnlineTimerAndTheTimers) {
     EXPECT_EQ(dialog.OnlineTimeText(), "00:00:00");
     dialog.running = false;
     s.core->TimerDialogAccepted();
-    EXPECT_EQ(s.core->GetSettings().options2[2], 0);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::TimerRunning], 0);
     EXPECT_NE(s.SettingsText().find("options2=5,50,0,1,"), std::string::npos) << s.SettingsText();
 }
 

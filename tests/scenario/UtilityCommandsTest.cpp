@@ -99,12 +99,12 @@ TEST(UtilityCommands, SwitchesConfirmWhenTyped) {
     s.Start();
     s.Type(kStatus, "/timestamp on");
     EXPECT_TRUE(s.Shown(kStatus, "*** Time-stamp is ON"));
-    EXPECT_EQ(s.core->GetSettings().options5[11], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::TimestampEvents], 1);
     s.Type(kStatus, "/url off");
     EXPECT_TRUE(s.Shown(kStatus, "*** URL Catcher is OFF"));
-    EXPECT_EQ(s.core->GetSettings().options4[13], 0);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::UrlCatcher], 0);
     s.core->Interpreter().RunCommandLine(s.core->Windows().StatusWindow(), "/url on", RunMode::Script);
-    EXPECT_EQ(s.core->GetSettings().options4[13], 1);
+    EXPECT_EQ(s.core->GetSettings().options[Opt::UrlCatcher], 1);
     EXPECT_EQ(s.CountShown(kStatus, "*** URL Catcher is ON"), 0) << "scripts change it silently";
     s.Type(kStatus, "/url");
     EXPECT_NE(s.core->Windows().FindWindowByName("URL List"), nullptr);

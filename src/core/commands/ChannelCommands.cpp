@@ -42,10 +42,6 @@ constexpr std::size_t kListMatchLimit = 255;
 constexpr int kColourEventText = 2;
 
 // Option positions.
-constexpr std::size_t kOpt2HighlightOwn = 19;  // options2
-constexpr std::size_t kOpt4AddressList = 22;   // options4
-constexpr std::size_t kOpt5ListMinimum = 5;    // options5
-constexpr std::size_t kOpt5ListMaximum = 6;    // options5
 
 bool IsChannelName(std::string_view name) { return !name.empty() && (name.front() == '#' || name.front() == '&'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -201,7 +197,7 @@ int ChannelCommands::BanCommand(const CommandCall& call) {
     const std::string_view typeWord = call.Word(at + 1);
     int type = typeWord.size() == 1 && typeWord[0] >= '1' && typeWord[0] <= '4' ? typeWord[0] - '0' : 0;
 
-    if (settings.options4[kOpt4AddressList]) {
+    if (settings.options[Opt::AddressList]) {
         if (const std::optional<std::string> address = host.InternalAddress(nick)) {
             SetBan(channel, *address, type, unbanSeconds);
             return kRunCompleted;
@@ -282,8 +278,8 @@ int ChannelCommands::ListCommand(const CommandCall& call) {
         host.Beep();
         return kRunStopped;
     }
-    auto& minimum = settings.options5[kOpt5ListMinimum];
-    auto& maximum = settings.options5[kOpt5ListMaximum];
+    auto& minimum = settings.options[Opt::ListMinUsers];
+    auto& maximum = settings.options[Opt::ListMaxUsers];
     minimum = 0;
     maximum = 999;
     std::string match;
@@ -320,7 +316,7 @@ int ChannelCommands::QuoteCommand(const CommandCall& call) {
         return kRunStopped;
     }
     if (!quiet) {
-        const int colour = settings.options2[kOpt2HighlightOwn] ? kColourHighlight : kColourNormal;
+        const int colour = settings.options[Opt::HighlightOwn] ? kColourHighlight : kColourNormal;
         messaging.Echo(call.window, "-> SERVER: " + text, colour, 2);
     }
     host.SendServerLine(text + "\n", call.remote);

@@ -41,10 +41,6 @@ constexpr std::string_view kTextOmsgNoOps = "* No other Ops on this channel";
 constexpr std::string_view kDefaultQuitMessage = "Leaving";
 
 // Option positions.
-constexpr std::size_t kOptionCancelAwayOnKey = 8;  // options
-constexpr std::size_t kOptionPrefixOwn = 22;       // options
-constexpr std::size_t kOption2ActionsPurple = 8;   // options2
-constexpr std::size_t kOption2HighlightOwn = 19;   // options2
 
 // Continuation indents of the echoes.
 constexpr int kIndentEcho = 2;
@@ -81,17 +77,15 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 Messaging::Messaging(ScriptHost& scriptHost, MessagingHost& messagingHost, const Settings& currentSettings)
     : host(scriptHost), messaging(messagingHost), settings(currentSettings) {}
 
-int Messaging::MessageColour() const {
-    return settings.options2[kOption2HighlightOwn] ? kColourHighlight : kColourNormal;
-}
+int Messaging::MessageColour() const { return settings.options[Opt::HighlightOwn] ? kColourHighlight : kColourNormal; }
 
 int Messaging::ActionColour() const {
-    if (settings.options2[kOption2HighlightOwn]) return kColourHighlight;
-    return settings.options2[kOption2ActionsPurple] ? kColourAction : kColourNormal;
+    if (settings.options[Opt::HighlightOwn]) return kColourHighlight;
+    return settings.options[Opt::PurpleActions] ? kColourAction : kColourNormal;
 }
 
 std::string Messaging::OwnPrefix() const {
-    if (!settings.options[kOptionPrefixOwn]) return "> ";
+    if (!settings.options[Opt::PrefixOwnNick]) return "> ";
     return Concat({"<", host.OwnNick(), "> "});
 }
 
@@ -134,7 +128,7 @@ int Messaging::Say(WindowId window, std::string_view text, bool remote) {
     Send(Concat({"PRIVMSG ", name, " :", text, "\n"}), remote);
     messaging.Echo(window, Concat({OwnPrefix(), text}), MessageColour(), kIndentEcho);
     // Speaking again ends the away state, when the user asked for that.
-    if (settings.options[kOptionCancelAwayOnKey] && messaging.Away()) {
+    if (settings.options[Opt::CancelAwayOnKey] && messaging.Away()) {
         Send("AWAY\n", false);
         messaging.SetAway(false);
     }

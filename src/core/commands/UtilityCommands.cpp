@@ -30,8 +30,6 @@ constexpr std::size_t kSearchLimit = 89;
 constexpr std::size_t kQuotedLimit = 255;
 
 // Option positions.
-constexpr std::size_t kOpt4UrlCatcher = 13;  // options4
-constexpr std::size_t kOpt5Timestamp = 11;   // options5
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -139,12 +137,12 @@ int UtilityCommands::EchoCommand(const CommandCall& call) {
 
 int UtilityCommands::BeepCommand(const CommandCall& call) {
     if (call.Count() < 2) {
-        utility.StartBeeps(settings.options2[0], settings.options2[1]);
+        utility.StartBeeps(settings.options[Opt::BeepCount], settings.options[Opt::BeepDelay]);
         return kRunCompleted;
     }
     long long count = WordNumber(call.Word(1));
     if (count < 0) count = 1;
-    long long delay = call.Count() > 2 ? WordNumber(call.Word(2)) : settings.options2[1];
+    long long delay = call.Count() > 2 ? WordNumber(call.Word(2)) : settings.options[Opt::BeepDelay];
     if (delay <= 0) delay = 1;
     utility.StartBeeps(static_cast<int>(std::min<long long>(count, 100)),
                        static_cast<int>(std::min<long long>(delay, 60000)));
@@ -263,7 +261,7 @@ int UtilityCommands::RunCommand(const CommandCall& call) {
 }
 
 int UtilityCommands::TimestampCommand(const CommandCall& call) {
-    auto& option = settings.options5[kOpt5Timestamp];
+    auto& option = settings.options[Opt::TimestampEvents];
     const std::string_view word = call.Word(1);
     if (EqualsNoCase(word, "on")) option = 1;
     if (EqualsNoCase(word, "off")) option = 0;
@@ -283,7 +281,7 @@ int UtilityCommands::UrlCommand(const CommandCall& call) {
     const std::string_view word = call.Word(1);
     if (EqualsNoCase(word, "on") || EqualsNoCase(word, "off")) {
         const bool on = EqualsNoCase(word, "on");
-        settings.options4[kOpt4UrlCatcher] = on ? 1 : 0;
+        settings.options[Opt::UrlCatcher] = on ? 1 : 0;
         if (Confirms(call))
             host.Print(call.window, on ? "*** URL Catcher is ON" : "*** URL Catcher is OFF", kColourInfo);
         return kRunCompleted;

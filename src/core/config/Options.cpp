@@ -7,14 +7,10 @@
 #include <limits>
 
 #include "config/ConfigFile.h"
+#include "config/OptionTable.h"
 
 namespace zolv {
 namespace {
-
-// Positions that mean nothing any more; always written as 0.
-constexpr std::array<std::size_t, 5> kUnused3 = {15, 17, 22, 23, 24};
-constexpr std::array<std::size_t, 2> kUnused4 = {3, 12};
-constexpr std::array<std::size_t, 1> kUnused5 = {9};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -42,11 +38,10 @@ std::int32_t Saturate(long long value) {
         std::clamp<long long>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-template <std::size_t N>
-void Defaults(OptionsVector<N>& values, std::string_view text) {
-    values.fill(0);
-    ParseOptionsVector(text, values);
-}
+constexpr std::array<std::string_view, 6> kKeys = {"options",  "options2", "options3",
+                                                   "options4", "options5", "options6"};
+constexpr std::array<std::string_view, 6> kDefaultTexts = {kOptionsDefault,  kOptions2Default, kOptions3Default,
+                                                           kOptions4Default, kOptions5Default, kOptions6Default};
 
 }  // namespace
 
@@ -60,59 +55,47 @@ void ParseOptionsVector(std::string_view text, std::span<std::int32_t> values, s
     }
 }
 
-std::string FormatOptionsVector(std::span<const std::int32_t> values, std::span<const std::size_t> unused) {
+std::string FormatOptionsVector(const OptionValues& values, int list) {
+    const auto positions = values.List(list);
+    const std::size_t start = detail::OptionListStart(list);
     std::string out;
-    out.reserve(values.size() * 4);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool zero = std::find(unused.begin(), unused.end(), i) != unused.end();
-        out += std::to_string(zero ? 0 : values[i]);
+    out.reserve(positions.size() * 4);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const bool unused = kOptionTable[start + i].kind == OptionKind::Unused;
+        out += std::to_string(unused ? 0 : positions[i]);
         out += ',';
     }
     return out;
 }
 
+std::string_view OptionsKey(int list) { return kKeys[std::size_t(list - 1)]; }
+std::string_view OptionsDefaultText(int list) { return kDefaultTexts[std::size_t(list - 1)]; }
+
 void SetDefaultOptions(Settings& s) {
-    Defaults(s.options, kOptionsDefault);
-    Defaults(s.options2, kOptions2Default);
-    Defaults(s.options3, kOptions3Default);
-    Defaults(s.options4, kOptions4Default);
-    Defaults(s.options5, kOptions5Default);
-    Defaults(s.options6, kOptions6Default);
+    for (const OptionInfo& info : kOptionTable) s.options[info.id] = info.defaultValue;
 }
 
 void CorrectOptions(Settings& s, bool performHasEntries) {
-    if (!performHasEntries) s.options[18] = 0;
-    s.options[20] = std::clamp(s.options[20], 512, 4096);
+    auto& o = s.options;
+    for (const OptionInfo& info : kOptionTable) o[info.id] = info.ClampLoaded(o[info.id]);
 
-    if (s.options2[1] < 0) s.options2[1] = 0;
+    if (!performHasEntries) o[Opt::PerformOnConnect] = 0;
     // An impossible online time is dropped as a whole rather than half kept.
-    if (s.options2[5] > 59 || s.options2[6] > 59) s.options2[4] = s.options2[5] = s.options2[6] = 0;
-
-    if (s.options3[7] < 1) s.options3[7] = 1;
-    if (s.options3[9] < 5) s.options3[9] = 60;
-    if (s.options3[10] < 5) s.options3[10] = 120;
-    if (s.options3[19] < 5) s.options3[19] = 120;
-
-    s.options4[0] = std::clamp(s.options4[0], 200, 30000);
+    if (o[Opt::TimerMinutes] > 59 || o[Opt::TimerSeconds] > 59)
+        o[Opt::TimerHours] = o[Opt::TimerMinutes] = o[Opt::TimerSeconds] = 0;
     // Looking up the host name needs the address first.
-    if (s.options2[11] != 0) s.options4[11] = 1;
-
-    s.options5[2] = 1;
-    s.options5[5] = std::clamp(s.options5[5], 0, 999);
-    if (s.options5[6] < 0) s.options5[6] = 999;
-    s.options5[6] = std::clamp(s.options5[6], s.options5[5], 999);
-
-    s.options6[10] = std::clamp(s.options6[10], 1, 100);
+    if (o.On(Opt::AlwaysLookUpHost)) o[Opt::AlwaysLookUpAddress] = 1;
+    o[Opt::ListMaxUsers] = std::max(o[Opt::ListMaxUsers], o[Opt::ListMinUsers]);
 }
 
 void LoadOptions(ConfigFile& config, Settings& s) {
     SetDefaultOptions(s);
-    ParseOptionsVector(config.Read("Options", "options", kOptionsDefault), s.options);
-    ParseOptionsVector(config.Read("Options", "options2", kOptions2Default), s.options2);
-    ParseOptionsVector(config.Read("Options", "options3", kOptions3Default), s.options3);
-    ParseOptionsVector(config.Read("Options", "options4", kOptions4Default), s.options4);
-    ParseOptionsVector(config.Read("Options", "options5", kOptions5Default), s.options5);
-    ParseOptionsVector(config.Read("Options", "options6", kOptions6Default), s.options6, 11);
+    for (int list = 1; list <= 6; ++list) {
+        const std::size_t wide =
+            Describe(kWideOption).List() == list ? Describe(kWideOption).Position() : std::size_t(-1);
+        ParseOptionsVector(config.Read("Options", OptionsKey(list), OptionsDefaultText(list)), s.options.List(list),
+                           wide);
+    }
     // An old single [Text] perform line becomes [Perform] later in the load;
     // switching perform-on-connect off before it moves would lose the choice.
     const bool performHasEntries = config.HasEntries("Perform") || !config.Read("Text", "perform").empty();
@@ -120,12 +103,9 @@ void LoadOptions(ConfigFile& config, Settings& s) {
 }
 
 std::array<std::string, 6> FormatAllOptions(const Settings& s) {
-    return {FormatOptionsVector(s.options),
-            FormatOptionsVector(s.options2),
-            FormatOptionsVector(s.options3, kUnused3),
-            FormatOptionsVector(s.options4, kUnused4),
-            FormatOptionsVector(s.options5, kUnused5),
-            FormatOptionsVector(s.options6)};
+    std::array<std::string, 6> texts;
+    for (int list = 1; list <= 6; ++list) texts[std::size_t(list - 1)] = FormatOptionsVector(s.options, list);
+    return texts;
 }
 
 }  // namespace zolv

@@ -207,21 +207,6 @@ void NormaliseDirs(ConfigFile& config, DirSettings& dirs) {
     dirs.wavesDir = NormaliseDirectory(config, dirs.wavesDir);
 }
 
-std::vector<std::string> HighlightWords(std::string_view text) {
-    std::vector<std::string> words;
-    text = Trim(text);
-    std::size_t pos = 0;
-    while (pos <= text.size() && words.size() < kHighlightWordLimit) {
-        const auto comma = text.find(',', pos);
-        const auto word =
-            Trim(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
-        if (!word.empty()) words.push_back(ToLowerAscii(word));
-        if (comma == std::string_view::npos) break;
-        pos = comma + 1;
-    }
-    return words;
-}
-
 std::string LineSeparatorFromFile(std::string_view stored) {
     if (EqualsNoCase(stored, "none")) return {};
     if (EqualsNoCase(stored, "space")) return " ";
@@ -265,6 +250,21 @@ StringList ReadList(ConfigFile& config, std::string_view section, std::string_vi
 
 }  // namespace
 
+std::vector<std::string> HighlightWords(std::string_view text) {
+    std::vector<std::string> words;
+    text = Trim(text);
+    std::size_t pos = 0;
+    while (pos <= text.size() && words.size() < kHighlightWordLimit) {
+        const auto comma = text.find(',', pos);
+        const auto word =
+            Trim(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+        if (!word.empty()) words.push_back(ToLowerAscii(word));
+        if (comma == std::string_view::npos) break;
+        pos = comma + 1;
+    }
+    return words;
+}
+
 Settings::Settings() {
     SetDefaultOptions(*this);
     dragDrop = kDragDropDefault;
@@ -272,25 +272,6 @@ Settings::Settings() {
 }
 
 Settings DefaultSettings() { return Settings(); }
-
-bool OptionOn(const Settings& s, int vector, std::size_t position) {
-    auto at = [position](const auto& list) { return position < list.size() && list[position] != 0; };
-    switch (vector) {
-        case 1:
-            return at(s.options);
-        case 2:
-            return at(s.options2);
-        case 3:
-            return at(s.options3);
-        case 4:
-            return at(s.options4);
-        case 5:
-            return at(s.options5);
-        case 6:
-            return at(s.options6);
-    }
-    return false;
-}
 
 bool HeldInTheClear(const Settings& s, std::string_view key, std::string_view password) {
     auto it = s.clearPasswords.find(key);
@@ -462,9 +443,8 @@ Result<Ok> SaveWindowAndLocal(ConfigFile& config, const Settings& s) {
 Result<Ok> SaveOptions(ConfigFile& config, const Settings& s) {
     return Batched(config, [&](Outcome& out) {
         const auto texts = FormatAllOptions(s);
-        constexpr std::string_view kKeys[] = {"options", "options2", "options3", "options4", "options5", "options6"};
         out.Take(config.DeleteSection("Options"));
-        for (std::size_t i = 0; i < texts.size(); ++i) Put(out, config, "Options", kKeys[i], texts[i]);
+        for (std::size_t i = 0; i < texts.size(); ++i) Put(out, config, "Options", OptionsKey(int(i) + 1), texts[i]);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/OptionTable.h"
 #include "config/ServerList.h"
 #include "config/ServerSecurity.h"
 #include "zolv/util/Ascii.h"
@@ -19,18 +20,6 @@
 namespace zolv {
 
 class ConfigFile;
-
-// The six comma-separated integer lists of [Options]. Positions are fixed;
-// every value fits 16 bits signed except options6[11], which is 32-bit.
-template <std::size_t N>
-using OptionsVector = std::array<std::int32_t, N>;
-
-inline constexpr std::size_t kOptionsSize = 26;
-inline constexpr std::size_t kOptions2Size = 22;
-inline constexpr std::size_t kOptions3Size = 25;
-inline constexpr std::size_t kOptions4Size = 29;
-inline constexpr std::size_t kOptions5Size = 20;
-inline constexpr std::size_t kOptions6Size = 12;
 
 struct DirSettings {
     std::string getDir;    // [Dirs] getdir: DCC downloads
@@ -109,12 +98,7 @@ struct Settings {
     int fingerPort = 79;  // [FingerServer] port
 
     // [Options]
-    OptionsVector<kOptionsSize> options{};
-    OptionsVector<kOptions2Size> options2{};
-    OptionsVector<kOptions3Size> options3{};
-    OptionsVector<kOptions4Size> options4{};
-    OptionsVector<kOptions5Size> options5{};
-    OptionsVector<kOptions6Size> options6{};
+    OptionValues options;  // all six lists, by name: options[Opt::ShowAddresses]
 
     FileSettings files;
 
@@ -173,13 +157,13 @@ struct Settings {
     bool IdentServerOn() const { return identActive && !identUserId.empty(); }
 };
 
-// Whether position `position` of options list `vector` (1 for "options" to
-// 6 for "options6") is set; false past the list's end.
-bool OptionOn(const Settings& settings, int vector, std::size_t position);
-
 // Whether `password` under `key` is one the file held in the clear and
 // still holds unchanged (it is then written back as it was).
 bool HeldInTheClear(const Settings& settings, std::string_view key, std::string_view password);
+
+// The highlight text as its word list: lower-cased, split at commas, at
+// most 247 words.
+std::vector<std::string> HighlightWords(std::string_view text);
 
 // The option vectors with every position at its default.
 Settings DefaultSettings();

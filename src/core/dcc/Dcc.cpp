@@ -81,7 +81,7 @@ void Dcc::PrintIn(WindowId window, std::string_view text, int colour, int indent
 
 void Dcc::Separator(WindowId window) { windows.PrintSeparator(window, kColourInfoText); }
 
-bool Dcc::Listening() const { return remote && settings.options3[dccopt::kRemoteListening] != 0; }
+bool Dcc::Listening() const { return remote && settings.options[Opt::RemoteEvents] != 0; }
 
 bool Dcc::Fire(std::string_view event, std::string_view nick, std::string_view text, WindowId window) {
     if (!Listening()) return true;
@@ -157,8 +157,8 @@ void Dcc::RunNotifications() {
                 chat->state = ChatState::Connecting;
                 ConnectChat(*chat);
             } else if (chat->state == ChatState::Asking && !chat->window) {
-                if (settings.options[dccopt::kChatPolicy] == kPolicyAuto) {
-                    AcceptChat(*chat, settings.options[dccopt::kAutoChatMinimise] != 0);
+                if (settings.options[Opt::ChatRequestPolicy] == kPolicyAuto) {
+                    AcceptChat(*chat, settings.options[Opt::MinimiseAcceptedChats] != 0);
                 } else if (!offerDialog) {
                     AskChat(*chat);
                 }
@@ -170,9 +170,9 @@ void Dcc::RunNotifications() {
         for (std::uint64_t id : ids) {
             Get* get = FindGet(id);
             if (!get) continue;
-            const int policy = settings.options[dccopt::kSendPolicy];
+            const int policy = settings.options[Opt::SendRequestPolicy];
             if (policy == kPolicyAuto) {
-                GetChosen(id, get->path, settings.options[dccopt::kAutoGetMinimise] != 0);
+                GetChosen(id, get->path, settings.options[Opt::MinimiseAcceptedGets] != 0);
             } else if (policy == kPolicyAsk) {
                 if (!offerDialog) AskGet(*get);
             } else {
@@ -184,7 +184,7 @@ void Dcc::RunNotifications() {
 }
 
 bool Dcc::OpenOfferDialog(const Form& form, std::function<void(const FormAnswer&)> answered) {
-    offerCountdown = std::max<int>(1, settings.options3[dccopt::kDialogTimeout]);
+    offerCountdown = std::max<int>(1, settings.options[Opt::DccDialogTimeout]);
     offerDialog = platform.dialogs.OpenForm(
         form, [this, life = std::weak_ptr<char>(lifeToken), answered = std::move(answered)](const FormAnswer& answer) {
             if (life.expired()) return;
@@ -231,25 +231,25 @@ void Dcc::CloseOfferDialog() {
 void Dcc::RegisterCommands(CommandInterpreter& interpreter) {
     interpreter.RegisterCommand("dcc", [this](CommandCall& call) { return DccCommand(call); });
     interpreter.RegisterCommand("fserve", [this](CommandCall& call) { return FserveCommand(call); });
-    auto policy = [this](CommandCall& call, std::size_t position, std::string_view head) {
+    auto policy = [this](CommandCall& call, Opt position, std::string_view head) {
         if (auto chosen = PolicyWord(call.Word(1))) settings.options[position] = *chosen;
         PrintIn(call.window, std::string(head) + PolicyText(settings.options[position]), kColourInfoText);
         if (hooks.saveOptions) hooks.saveOptions();
         return kRunCompleted;
     };
     interpreter.RegisterCommand(
-        "creq", [policy](CommandCall& call) { return policy(call, dccopt::kChatPolicy, "*** DCC Chat requests "); });
+        "creq", [policy](CommandCall& call) { return policy(call, Opt::ChatRequestPolicy, "*** DCC Chat requests "); });
     interpreter.RegisterCommand(
-        "sreq", [policy](CommandCall& call) { return policy(call, dccopt::kSendPolicy, "*** DCC Send requests "); });
+        "sreq", [policy](CommandCall& call) { return policy(call, Opt::SendRequestPolicy, "*** DCC Send requests "); });
     interpreter.RegisterCommand("fsend", [this](CommandCall& call) {
-        auto& fast = settings.options4[dccopt::kFastSend];
+        auto& fast = settings.options[Opt::SendDialogFastSend];
         if (EqualsNoCase(call.Word(1), "on")) fast = 1;
         if (EqualsNoCase(call.Word(1), "off")) fast = 0;
         PrintStatus(fast ? "*** Fast Send is ON" : "*** Fast Send is OFF", kColourInfoText);
         return kRunCompleted;
     });
     interpreter.RegisterCommand("pdcc", [this](CommandCall& call) {
-        auto& limit = settings.options6[dccopt::kPumpLimit];
+        auto& limit = settings.options[Opt::PumpLimit];
         if (!call.Word(1).empty()) limit = std::max(0, std::atoi(std::string(call.Word(1)).c_str()));
         PrintIn(call.window, limit ? "* Pump DCC up to " + std::to_string(limit) + " bytes" : "* Pump DCC is OFF",
                 kColourInfoText);
@@ -301,7 +301,7 @@ int Dcc::DccCommand(const CommandCall& call) {
         return kRunCompleted;
     }
     if (EqualsNoCase(sub, "packetsize")) {
-        auto& size = settings.options[dccopt::kPacketSize];
+        auto& size = settings.options[Opt::PacketSize];
         if (!call.Word(2).empty())
             size = std::clamp(std::atoi(std::string(call.Word(2)).c_str()), int(kMinPacket), int(kMaxPacket));
         PrintStatus("* DCC Packet Size is " + std::to_string(size), kColourErrorText);
@@ -324,7 +324,7 @@ int Dcc::DccCommand(const CommandCall& call) {
             for (const auto& send : sends)
                 busy += send->remoteStarted &&
                         (send->state == TransferState::Offered || send->state == TransferState::Running);
-            if (busy >= settings.options3[dccopt::kMaxSends]) {
+            if (busy >= settings.options[Opt::MaxSends]) {
                 PrintStatus("*** File request by " + std::string(nick) + " rejected due to busy state",
                             kColourInfoText);
                 SendUncounted("NOTICE " + std::string(nick) + " :System is currently busy, try again later.\n");
@@ -414,15 +414,15 @@ void Dcc::SendDialog() {
                                     .browseCaption = "Zolv DCC Send",
                                     .browseDirectory = settings.dirs.sendDir});
     form.fields.push_back(FormField{
-        .name = "packetsize", .label = "Packet size", .value = std::to_string(settings.options[dccopt::kPacketSize])});
+        .name = "packetsize", .label = "Packet size", .value = std::to_string(settings.options[Opt::PacketSize])});
     auto check = [](std::string name, std::string label, bool on) {
         return FormField{.name = std::move(name),
                          .label = std::move(label),
                          .value = on ? "1" : "0",
                          .kind = FormField::Kind::Check};
     };
-    form.fields.push_back(check("minimize", "Minimize", settings.options4[dccopt::kSendMinimise] != 0));
-    form.fields.push_back(check("fastsend", "Fast Send", settings.options4[dccopt::kFastSend] != 0));
+    form.fields.push_back(check("minimize", "Minimize", settings.options[Opt::SendDialogMinimise] != 0));
+    form.fields.push_back(check("fastsend", "Fast Send", settings.options[Opt::SendDialogFastSend] != 0));
     form.buttons = {"Send", "Cancel"};
     sendDialog = platform.dialogs.OpenForm(form, [this, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& a) {
         if (life.expired()) return;
@@ -445,10 +445,10 @@ void Dcc::SendDialog() {
             platform.ui.Beep();
             return;
         }
-        settings.options[dccopt::kPacketSize] =
+        settings.options[Opt::PacketSize] =
             std::clamp(std::atoi(a.Value("packetsize").c_str()), int(kMinPacket), int(kMaxPacket));
-        settings.options4[dccopt::kSendMinimise] = a.Value("minimize") == "1";
-        settings.options4[dccopt::kFastSend] = a.Value("fastsend") == "1";
+        settings.options[Opt::SendDialogMinimise] = a.Value("minimize") == "1";
+        settings.options[Opt::SendDialogFastSend] = a.Value("fastsend") == "1";
         if (const std::size_t slash = files.front().rfind('/'); slash != std::string::npos)
             settings.dirs.sendDir = files.front().substr(0, slash + 1);
         StartDialogSends(nick, files);
@@ -489,29 +489,29 @@ void Dcc::OptionsDialog() {
         return FormField{.name = std::move(name), .label = std::move(label), .value = std::to_string(value)};
     };
     form.fields = {
-        choice("chat", "Chat requests", settings.options[dccopt::kChatPolicy]),
-        choice("send", "Send requests", settings.options[dccopt::kSendPolicy]),
+        choice("chat", "Chat requests", settings.options[Opt::ChatRequestPolicy]),
+        choice("send", "Send requests", settings.options[Opt::SendRequestPolicy]),
         FormField{.name = "getdir", .label = "Get directory", .value = settings.dirs.getDir},
-        number("packetsize", "Packet size", settings.options[dccopt::kPacketSize]),
-        check("fastsend", "Fast Send", settings.options4[dccopt::kFastSend] != 0),
-        check("autoresume", "Resume existing files automatically", settings.options4[dccopt::kAutoResume] != 0),
-        number("dialogtimeout", "Dialog time-out (seconds)", settings.options3[dccopt::kDialogTimeout]),
-        number("transfertimeout", "Transfer time-out (seconds)", settings.options3[dccopt::kTransferTimeout]),
-        number("maxsends", "Maximum sends for scripts", settings.options3[dccopt::kMaxSends]),
-        number("servetimeout", "File server time-out (seconds)", settings.options3[dccopt::kServeTimeout]),
-        number("maxservers", "Maximum file servers", settings.options3[dccopt::kMaxServers]),
-        check("closechat", "Close chat windows when they end", settings.options3[dccopt::kCloseChatWindow] != 0),
-        check("closesend", "Close send windows when they end", settings.options3[dccopt::kCloseSendWindow] != 0),
-        check("closeget", "Close get windows when they end", settings.options3[dccopt::kCloseGetWindow] != 0),
-        check("minimizeget", "Minimize automatic gets", settings.options[dccopt::kAutoGetMinimise] != 0),
-        check("minimizechat", "Minimize automatic chats", settings.options[dccopt::kAutoChatMinimise] != 0),
+        number("packetsize", "Packet size", settings.options[Opt::PacketSize]),
+        check("fastsend", "Fast Send", settings.options[Opt::SendDialogFastSend] != 0),
+        check("autoresume", "Resume existing files automatically", settings.options[Opt::AutoResume] != 0),
+        number("dialogtimeout", "Dialog time-out (seconds)", settings.options[Opt::DccDialogTimeout]),
+        number("transfertimeout", "Transfer time-out (seconds)", settings.options[Opt::DccTransferTimeout]),
+        number("maxsends", "Maximum sends for scripts", settings.options[Opt::MaxSends]),
+        number("servetimeout", "File server time-out (seconds)", settings.options[Opt::FileServerTimeout]),
+        number("maxservers", "Maximum file servers", settings.options[Opt::MaxFileServers]),
+        check("closechat", "Close chat windows when they end", settings.options[Opt::CloseChatOnEnd] != 0),
+        check("closesend", "Close send windows when they end", settings.options[Opt::CloseSendOnDone] != 0),
+        check("closeget", "Close get windows when they end", settings.options[Opt::CloseGetOnDone] != 0),
+        check("minimizeget", "Minimize automatic gets", settings.options[Opt::MinimiseAcceptedGets] != 0),
+        check("minimizechat", "Minimize automatic chats", settings.options[Opt::MinimiseAcceptedChats] != 0),
     };
     form.buttons = {"OK", "Cancel"};
     optionsDialog = platform.dialogs.OpenForm(form, [this, life = std::weak_ptr<char>(lifeToken)](const FormAnswer& a) {
         if (life.expired()) return;
         optionsDialog = {};
         if (a.button != 0) return;
-        auto policy = [&](std::string_view name, std::size_t position) {
+        auto policy = [&](std::string_view name, Opt position) {
             if (auto p = PolicyWord(a.Value(std::string(name)))) settings.options[position] = *p;
         };
         auto number = [&](std::string_view name, auto& slot, int low, int high) {
@@ -519,23 +519,23 @@ void Dcc::OptionsDialog() {
             if (!text.empty()) slot = std::clamp(std::atoi(text.c_str()), low, high);
         };
         auto check = [&](std::string_view name, auto& slot) { slot = a.Value(std::string(name)) == "1"; };
-        policy("chat", dccopt::kChatPolicy);
-        policy("send", dccopt::kSendPolicy);
+        policy("chat", Opt::ChatRequestPolicy);
+        policy("send", Opt::SendRequestPolicy);
         settings.dirs.getDir = a.Value("getdir");
         if (!settings.dirs.getDir.empty() && settings.dirs.getDir.back() != '/') settings.dirs.getDir += '/';
-        number("packetsize", settings.options[dccopt::kPacketSize], int(kMinPacket), int(kMaxPacket));
-        check("fastsend", settings.options4[dccopt::kFastSend]);
-        check("autoresume", settings.options4[dccopt::kAutoResume]);
-        number("dialogtimeout", settings.options3[dccopt::kDialogTimeout], 1, 32767);
-        number("transfertimeout", settings.options3[dccopt::kTransferTimeout], 1, 32767);
-        number("maxsends", settings.options3[dccopt::kMaxSends], 0, 32767);
-        number("servetimeout", settings.options3[dccopt::kServeTimeout], 5, 32767);
-        number("maxservers", settings.options3[dccopt::kMaxServers], 1, 32767);
-        check("closechat", settings.options3[dccopt::kCloseChatWindow]);
-        check("closesend", settings.options3[dccopt::kCloseSendWindow]);
-        check("closeget", settings.options3[dccopt::kCloseGetWindow]);
-        check("minimizeget", settings.options[dccopt::kAutoGetMinimise]);
-        check("minimizechat", settings.options[dccopt::kAutoChatMinimise]);
+        number("packetsize", settings.options[Opt::PacketSize], int(kMinPacket), int(kMaxPacket));
+        check("fastsend", settings.options[Opt::SendDialogFastSend]);
+        check("autoresume", settings.options[Opt::AutoResume]);
+        number("dialogtimeout", settings.options[Opt::DccDialogTimeout], 1, 32767);
+        number("transfertimeout", settings.options[Opt::DccTransferTimeout], 1, 32767);
+        number("maxsends", settings.options[Opt::MaxSends], 0, 32767);
+        number("servetimeout", settings.options[Opt::FileServerTimeout], 5, 32767);
+        number("maxservers", settings.options[Opt::MaxFileServers], 1, 32767);
+        check("closechat", settings.options[Opt::CloseChatOnEnd]);
+        check("closesend", settings.options[Opt::CloseSendOnDone]);
+        check("closeget", settings.options[Opt::CloseGetOnDone]);
+        check("minimizeget", settings.options[Opt::MinimiseAcceptedGets]);
+        check("minimizechat", settings.options[Opt::MinimiseAcceptedChats]);
         if (hooks.saveOptions) hooks.saveOptions();
     });
     if (!optionsDialog) platform.ui.Beep();
@@ -551,7 +551,7 @@ void Dcc::OnSecondTick() {
     }
     FileServerTick();
     const std::int64_t now = Now();
-    const std::int64_t limit = settings.options3[dccopt::kTransferTimeout];
+    const std::int64_t limit = settings.options[Opt::DccTransferTimeout];
     std::vector<std::uint64_t> ids;
     for (const auto& send : sends) ids.push_back(send->id);
     for (std::uint64_t id : ids) {
@@ -560,8 +560,8 @@ void Dcc::OnSecondTick() {
         if ((send->state == TransferState::Offered || send->state == TransferState::Running) &&
             now - send->lastActivity > limit) {
             send->state = TransferState::TimedOut;
-            if (send->remoteStarted || settings.options3[dccopt::kCloseSendWindow]) {
-                EndBeep(settings.options[dccopt::kSendBeep] != 0, send->remoteStarted);
+            if (send->remoteStarted || settings.options[Opt::CloseSendOnDone]) {
+                EndBeep(settings.options[Opt::BeepOnSendDone] != 0, send->remoteStarted);
                 PrintStatus("DCC Send of " + send->fileName + " to " + send->nick + " timed out...", kColourErrorText);
                 windows.QueryCloseWindow(send->window);
             } else {
@@ -572,8 +572,8 @@ void Dcc::OnSecondTick() {
         if (send->state == TransferState::Running) {
             send->endTime = now;
             platform.ui.InvalidateText(send->window);
-            if (settings.options6[dccopt::kPumpLimit] > 0 && now - send->lastActivity >= 1 && send->sent < send->size &&
-                send->sent - send->acknowledged < std::uint64_t(settings.options6[dccopt::kPumpLimit])) {
+            if (settings.options[Opt::PumpLimit] > 0 && now - send->lastActivity >= 1 && send->sent < send->size &&
+                send->sent - send->acknowledged < std::uint64_t(settings.options[Opt::PumpLimit])) {
                 const bool fast = send->fastSend;
                 send->fastSend = true;
                 SendPump(*send);
@@ -589,8 +589,8 @@ void Dcc::OnSecondTick() {
         if ((get->state == TransferState::Running || get->state == TransferState::Resuming) &&
             now - get->lastActivity > limit) {
             get->state = TransferState::TimedOut;
-            if (settings.options3[dccopt::kCloseGetWindow]) {
-                EndBeep(settings.options[dccopt::kGetBeep] != 0, false);
+            if (settings.options[Opt::CloseGetOnDone]) {
+                EndBeep(settings.options[Opt::BeepOnGetDone] != 0, false);
                 PrintStatus("DCC Get of " + get->path + " from " + get->nick + " timed out...", kColourErrorText);
                 windows.QueryCloseWindow(get->window);
             } else {

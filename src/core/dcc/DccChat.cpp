@@ -125,7 +125,7 @@ Dcc::Chat* Dcc::OpenChat(std::string_view nick, bool remoteStarted, const FileSe
 
 void Dcc::ChatOffer(const DccRequest& request, const std::vector<std::string_view>& tokens) {
     const std::string nick(request.nick.substr(0, 55));
-    if (settings.options[dccopt::kChatPolicy] == kPolicyIgnore) {
+    if (settings.options[Opt::ChatRequestPolicy] == kPolicyIgnore) {
         PrintStatus("*** Ignored DCC Chat request from " + nick, kColourErrorText);
         return;
     }
@@ -330,7 +330,7 @@ void Dcc::ChatLine(Chat& chat, std::string line) {
         std::string action = line.substr(8);
         if (!action.empty() && action.back() == '\001') action.pop_back();
         shown = "* " + chat.nick + " " + action;
-        colour = settings.options2.size() > 8 && settings.options2[8] ? kColourActionText : kColourNormalText;
+        colour = settings.options.On(Opt::PurpleActions) ? kColourActionText : kColourNormalText;
     } else {
         shown = "<" + chat.nick + "> " + line;
     }
@@ -351,8 +351,8 @@ void Dcc::ChatPartnerClosed(Chat& chat) {
     firingChat = 0;
     Chat* still = FindChat(id);
     if (!still) return;
-    const bool beepOption = settings.options[dccopt::kChatBeep] != 0;
-    if (settings.options3[dccopt::kCloseChatWindow] || still->remoteStarted) {
+    const bool beepOption = settings.options[Opt::BeepOnChatEnd] != 0;
+    if (settings.options[Opt::CloseChatOnEnd] || still->remoteStarted) {
         EndBeep(beepOption, still->remoteStarted);
         Separator(windows.StatusWindow());
         PrintStatus((still->isFileServer ? "DCC Fileserver to " : "DCC Chat with ") + still->nick + " closed",
@@ -369,7 +369,7 @@ void Dcc::ChatPartnerClosed(Chat& chat) {
 }
 
 void Dcc::ChatError(Chat& chat, std::string_view text) {
-    EndBeep(settings.options[dccopt::kChatBeep] != 0, chat.remoteStarted);
+    EndBeep(settings.options[Opt::BeepOnChatEnd] != 0, chat.remoteStarted);
     PrintIn(chat.window, text, kColourInfoText);
     CloseChatSocket(chat);
 }

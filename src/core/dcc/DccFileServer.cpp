@@ -96,7 +96,7 @@ int Dcc::FserveCommand(const CommandCall& call) {
         for (const auto& chat : chats)
             if (chat->isFileServer && chat->state != ChatState::Closed && EqualsNoCase(chat->nick, nick))
                 return busy("existing session");
-        if (OpenFileServers() >= settings.options3[dccopt::kMaxServers]) return busy("busy state");
+        if (OpenFileServers() >= settings.options[Opt::MaxFileServers]) return busy("busy state");
     }
     const int maxGets = std::max(0, std::atoi(std::string(call.Word(2)).c_str()));
     if (maxGets == 0) {
@@ -184,7 +184,7 @@ void Dcc::OfferFileServer(FileServerOffer offer) {
 }
 
 void Dcc::FileServerTick() {
-    const std::int64_t limit = settings.options3[dccopt::kServeTimeout];
+    const std::int64_t limit = settings.options[Opt::FileServerTimeout];
     const std::int64_t now = Now();
     std::vector<std::uint64_t> ids;
     for (const auto& chat : chats)

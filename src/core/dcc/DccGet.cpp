@@ -64,7 +64,7 @@ std::string Dcc::CompleteGetPath(std::string_view path) const {
 
 void Dcc::GetOffer(const DccRequest& request, const std::vector<std::string_view>& tokens) {
     const std::string nick(request.nick.substr(0, 55));
-    if (settings.options[dccopt::kSendPolicy] == kPolicyIgnore) {
+    if (settings.options[Opt::SendRequestPolicy] == kPolicyIgnore) {
         PrintStatus("*** Ignored DCC Send request from " + nick, kColourErrorText);
         return;
     }
@@ -102,7 +102,7 @@ void Dcc::AskGet(Get& get) {
                                     .browseDirectory = CompleteGetPath("")});
     form.fields.push_back(FormField{.name = "minimize",
                                     .label = "Minimize",
-                                    .value = settings.options3[dccopt::kGetDialogMinimise] ? "1" : "0",
+                                    .value = settings.options[Opt::GetDialogMinimise] ? "1" : "0",
                                     .kind = FormField::Kind::Check});
     form.buttons = {"Get", "Cancel"};
     const std::uint64_t id = get.id;
@@ -115,7 +115,7 @@ void Dcc::AskGet(Get& get) {
         }
         const std::string path = answer.Value("path");
         if (answer.button == 0 && !path.empty()) {
-            settings.options3[dccopt::kGetDialogMinimise] = answer.Value("minimize") == "1";
+            settings.options[Opt::GetDialogMinimise] = answer.Value("minimize") == "1";
             if (path != get->path) get->offeredPath = false;
             GetChosen(id, path, answer.Value("minimize") == "1");
         } else {
@@ -157,7 +157,7 @@ void Dcc::GetChosen(std::uint64_t id, std::string path, bool minimised) {
         return;
     }
     const std::string existing = S_ISREG(info.st_mode) ? std::to_string(info.st_size) : "Unable to access";
-    if (settings.options4[dccopt::kAutoResume] && S_ISREG(info.st_mode)) {
+    if (settings.options[Opt::AutoResume] && S_ISREG(info.st_mode)) {
         AcceptGet(*get, std::uint64_t(info.st_size), minimised);
         return;
     }
@@ -396,7 +396,7 @@ void Dcc::GetMessage(Get& get, std::string_view text) {
 void Dcc::GetDisplay(Get& get) {
     if (!get.window) return;
     const int percent = get.sizeKnown && get.size ? int(get.received * 100 / get.size) : 0;
-    const bool showPercent = settings.options2[dccopt::kShowPercent] != 0 && get.sizeKnown;
+    const bool showPercent = settings.options[Opt::TransferPercent] != 0 && get.sizeKnown;
     const std::int64_t nowMs = platform.clock.MonotonicMs();
     if (showPercent) {
         if (percent == get.shownPercent) return;
@@ -418,9 +418,9 @@ void Dcc::GetEnd(Get& get) {
     if (whole) Fire("ON FILERCVD", get.nick, get.path, get.window);
     Get* still = FindGet(id);
     if (!still) return;
-    const bool beep = settings.options[dccopt::kGetBeep] != 0;
+    const bool beep = settings.options[Opt::BeepOnGetDone] != 0;
     EndBeep(beep, false);
-    if (!settings.options3[dccopt::kCloseGetWindow]) {
+    if (!settings.options[Opt::CloseGetOnDone]) {
         still->endTime = std::max(still->endTime, Now());
         if (still->endTime == still->startTime) ++still->endTime;
         still->shownPercent = -1;
@@ -438,7 +438,7 @@ void Dcc::GetEnd(Get& get) {
 }
 
 void Dcc::GetError(Get& get, std::string_view text) {
-    EndBeep(settings.options[dccopt::kGetBeep] != 0, false);
+    EndBeep(settings.options[Opt::BeepOnGetDone] != 0, false);
     get.endTime = Now();
     GetMessage(get, text);
     CloseGetIo(get);

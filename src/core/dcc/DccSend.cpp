@@ -69,7 +69,7 @@ void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteSta
     auto send = std::make_unique<SendSession>();
     send->id = ++nextId;
     send->state = TransferState::Offered;
-    send->fastSend = settings.options4[dccopt::kFastSend] != 0;
+    send->fastSend = settings.options[Opt::SendDialogFastSend] != 0;
     send->nick = std::string(nick.substr(0, 99));
     std::string full(path);
     if (!directory.empty() && full.find('/') == std::string::npos) {
@@ -98,7 +98,7 @@ void Dcc::StartSend(std::string_view nick, std::string_view path, bool remoteSta
     ::close(fd);
     send->size = std::uint64_t(info.st_size);
 
-    windows.minimiseNextTransfer = settings.options4[dccopt::kSendMinimise] != 0;
+    windows.minimiseNextTransfer = settings.options[Opt::SendDialogMinimise] != 0;
     send->window = windows.OpenWindow("Send " + send->nick + " " + send->fileName, kOpenNormal);
     windows.minimiseNextTransfer = false;
     if (!send->window) {
@@ -183,7 +183,7 @@ void Dcc::SendAccepted(SendSession& send) {
     send.shownPercent = -1;
     send.startTime = send.endTime = Now();
     send.connected = true;
-    send.packetSize = std::clamp<std::size_t>(std::size_t(std::max(0, int(settings.options[dccopt::kPacketSize]))),
+    send.packetSize = std::clamp<std::size_t>(std::size_t(std::max(0, int(settings.options[Opt::PacketSize]))),
                                               kMinPacket, kMaxPacket);
     SendMessage(send, "Connection established");
     const std::string full = send.directory + send.fileName;
@@ -331,7 +331,7 @@ void Dcc::SendMessage(SendSession& send, std::string_view text) {
 void Dcc::SendDisplay(SendSession& send) {
     if (!send.window) return;
     const int percent = send.size ? int(send.acknowledged * 100 / send.size) : 0;
-    const bool showPercent = settings.options2[dccopt::kShowPercent] != 0;
+    const bool showPercent = settings.options[Opt::TransferPercent] != 0;
     const std::int64_t nowMs = platform.clock.MonotonicMs();
     if (showPercent) {
         if (percent == send.shownPercent) return;
@@ -358,8 +358,8 @@ void Dcc::SendEnd(SendSession& send) {
     }
     SendSession* still = FindSend(id);
     if (!still) return;
-    const bool beep = settings.options[dccopt::kSendBeep] != 0;
-    if (!settings.options3[dccopt::kCloseSendWindow] && !still->remoteStarted) {
+    const bool beep = settings.options[Opt::BeepOnSendDone] != 0;
+    if (!settings.options[Opt::CloseSendOnDone] && !still->remoteStarted) {
         EndBeep(beep, still->remoteStarted);
         still->endTime = std::max(still->endTime, Now());
         if (still->endTime == still->startTime) ++still->endTime;
@@ -378,7 +378,7 @@ void Dcc::SendEnd(SendSession& send) {
 }
 
 void Dcc::SendError(SendSession& send, std::string_view text) {
-    EndBeep(settings.options[dccopt::kSendBeep] != 0, send.remoteStarted);
+    EndBeep(settings.options[Opt::BeepOnSendDone] != 0, send.remoteStarted);
     send.endTime = Now();
     SendMessage(send, text);
     CloseSendIo(send);

@@ -10,33 +10,6 @@
 
 namespace zolv {
 
-// Where the options of DCC live in the six lists.
-namespace dccopt {
-inline constexpr std::size_t kSendPolicy = 14;        // options: 0 ask, 1 auto, 2 ignore
-inline constexpr std::size_t kAutoGetMinimise = 15;   // options
-inline constexpr std::size_t kSendBeep = 16;          // options
-inline constexpr std::size_t kChatPolicy = 17;        // options
-inline constexpr std::size_t kAutoChatMinimise = 19;  // options
-inline constexpr std::size_t kPacketSize = 20;        // options
-inline constexpr std::size_t kGetBeep = 24;           // options
-inline constexpr std::size_t kChatBeep = 25;          // options
-inline constexpr std::size_t kShowPercent = 10;       // options2
-inline constexpr std::size_t kCloseChatWindow = 0;    // options3
-inline constexpr std::size_t kGetDialogMinimise = 2;  // options3
-inline constexpr std::size_t kDialogTimeout = 9;      // options3
-inline constexpr std::size_t kTransferTimeout = 10;   // options3
-inline constexpr std::size_t kCloseGetWindow = 11;    // options3
-inline constexpr std::size_t kCloseSendWindow = 12;   // options3
-inline constexpr std::size_t kRemoteListening = 13;   // options3
-inline constexpr std::size_t kServeTimeout = 19;      // options3
-inline constexpr std::size_t kMaxSends = 20;          // options3
-inline constexpr std::size_t kMaxServers = 21;        // options3
-inline constexpr std::size_t kSendMinimise = 5;       // options4
-inline constexpr std::size_t kFastSend = 9;           // options4
-inline constexpr std::size_t kAutoResume = 26;        // options4
-inline constexpr std::size_t kPumpLimit = 11;         // options6
-}  // namespace dccopt
-
 inline constexpr int kPolicyAsk = 0;
 inline constexpr int kPolicyAuto = 1;
 inline constexpr int kPolicyIgnore = 2;

@@ -31,13 +31,13 @@ ChannelsListDialogModel::ChannelsListDialogModel(Settings& currentSettings, Chan
     : settings(currentSettings), host(dialogHost) {}
 
 void ChannelsListDialogModel::Open() {
-    const auto& o5 = settings.options5;
-    minimum = o5[kOpt5ListMinimumUsers];
-    maximum = o5[kOpt5ListMaximumUsers];
-    matchTopics = o5[kOpt5ListMatchTopics] != 0;
-    hideMatching = o5[kOpt5ListHideMatching] != 0;
-    hideNonAlnum = o5[kOpt5ListHideNonAlnum] != 0;
-    noSort = o5[kOpt5ListNoSort] != 0;
+    const auto& o5 = settings.options;
+    minimum = o5[Opt::ListMinUsers];
+    maximum = o5[Opt::ListMaxUsers];
+    matchTopics = o5[Opt::ListMatchTopics] != 0;
+    hideMatching = o5[Opt::ListHideMatching] != 0;
+    hideNonAlnum = o5[Opt::ListHideNonAlnum] != 0;
+    noSort = o5[Opt::ListNoSort] != 0;
     history = settings.channelsList.Texts();
     matchText = host.CurrentMatch();
     hideText = UnscrambleHideText(settings.channelsListHide);
@@ -72,19 +72,19 @@ void ChannelsListDialogModel::LockOrUnlock() {
 }
 
 void ChannelsListDialogModel::Store() {
-    auto& o5 = settings.options5;
+    auto& o5 = settings.options;
     const int low = std::clamp(minimum, 0, kMaxUsers);
     const int high = std::clamp(maximum < 0 ? kMaxUsers : maximum, low, kMaxUsers);
     minimum = low;
     maximum = high;
-    o5[kOpt5ListMinimumUsers] = low;
-    o5[kOpt5ListMaximumUsers] = high;
-    o5[kOpt5ListMatchTopics] = matchTopics ? 1 : 0;
-    o5[kOpt5ListHideNonAlnum] = hideNonAlnum ? 1 : 0;
-    o5[kOpt5ListNoSort] = noSort ? 1 : 0;
+    o5[Opt::ListMinUsers] = low;
+    o5[Opt::ListMaxUsers] = high;
+    o5[Opt::ListMatchTopics] = matchTopics ? 1 : 0;
+    o5[Opt::ListHideNonAlnum] = hideNonAlnum ? 1 : 0;
+    o5[Opt::ListNoSort] = noSort ? 1 : 0;
     // Locked criteria stay as they were, whatever the fields say.
     if (!Locked()) {
-        o5[kOpt5ListHideMatching] = hideMatching ? 1 : 0;
+        o5[Opt::ListHideMatching] = hideMatching ? 1 : 0;
         hideText = NormaliseWords(hideText);
         settings.channelsListHide = ScrambleHideText(hideText);
     }

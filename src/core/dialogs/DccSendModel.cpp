@@ -57,9 +57,9 @@ const std::vector<std::string>& DccSendModel::FilterNames() {
 void DccSendModel::Open() {
     const std::vector<std::string> history = NickHistory();
     nick = history.empty() ? std::string() : history.front();
-    packetSize = std::to_string(settings.options[dccopt::kPacketSize]);
-    minimise = settings.options4[dccopt::kSendMinimise] != 0;
-    fastSend = settings.options4[dccopt::kFastSend] != 0;
+    packetSize = std::to_string(settings.options[Opt::PacketSize]);
+    minimise = settings.options[Opt::SendDialogMinimise] != 0;
+    fastSend = settings.options[Opt::SendDialogFastSend] != 0;
     filter = 0;
     selection.clear();
     directory.clear();
@@ -188,9 +188,9 @@ DccSendModel::Outcome DccSendModel::Send() {
     for (int row : selection) request.paths.push_back(directory + files[static_cast<std::size_t>(row)].name);
     // File names keep their case: this file system tells "A.txt" from "a.txt".
     settings.dirs.sendDir = directory;
-    settings.options[dccopt::kPacketSize] = static_cast<int>(asked);
-    settings.options4[dccopt::kSendMinimise] = minimise ? 1 : 0;
-    settings.options4[dccopt::kFastSend] = fastSend ? 1 : 0;
+    settings.options[Opt::PacketSize] = static_cast<int>(asked);
+    settings.options[Opt::SendDialogMinimise] = minimise ? 1 : 0;
+    settings.options[Opt::SendDialogFastSend] = fastSend ? 1 : 0;
     if (host.start) host.start(request);
     return Outcome::Start;
 }

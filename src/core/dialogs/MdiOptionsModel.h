@@ -10,7 +10,7 @@ namespace zolv {
 
 struct Settings;
 
-// One box per kind, in the order of their options6 positions.
+// One box per kind of window.
 inline constexpr std::array<std::string_view, 10> kDesktopKindNames = {
     "&Status window", "&Channel windows",     "&Query and chat windows", "&DCC send and get windows",
     "&Finger window", "&Notify window",       "&URL list window",        "C&hannels list window",

@@ -13,12 +13,9 @@ namespace {
 
 constexpr std::size_t kNameLimit = 100;  // real name, e-mail, nicks, hosts, user IDs, SOCKS password
 constexpr std::size_t kIdentSystemLimit = 50;
-constexpr int kOptionMax = 32767;  // option positions are 16-bit
 constexpr int kPortMax = 65535;
 constexpr int kDefaultIdentPort = 113;
 constexpr int kDefaultSocksPort = 1080;
-constexpr int kMinRetries = 1;
-constexpr int kMinTimeout = 10;
 
 std::string Cut(std::string_view text, std::size_t limit) { return std::string(text.substr(0, CutPoint(text, limit))); }
 
@@ -68,22 +65,22 @@ void SetupDialogModel::Open() {
 
     fields.localHost = s.localHost;
     fields.localIp = s.localIp;
-    fields.lookUpHost = s.options2[11] != 0;
-    fields.lookUpAddress = s.options4[11] != 0 || fields.lookUpHost;
-    fields.quickAddress = s.options3[4] != 0;
+    fields.lookUpHost = s.options[Opt::AlwaysLookUpHost] != 0;
+    fields.lookUpAddress = s.options[Opt::AlwaysLookUpAddress] != 0 || fields.lookUpHost;
+    fields.quickAddress = s.options[Opt::QuickAddress] != 0;
 
-    fields.setupAtStart = s.options3[1] != 0;
-    fields.moveToTop = s.options5[13] != 0;
-    fields.retry = s.options5[14] != 0;
-    fields.retries = std::clamp<int>(s.options5[15], kMinRetries, kOptionMax);
-    fields.timeout = std::clamp<int>(s.options5[16], kMinTimeout, kOptionMax);
+    fields.setupAtStart = s.options[Opt::SetupOnStartup] != 0;
+    fields.moveToTop = s.options[Opt::ServerToTop] != 0;
+    fields.retry = s.options[Opt::RetryConnect] != 0;
+    fields.retries = Describe(Opt::Retries).ClampEdited(s.options[Opt::Retries]);
+    fields.timeout = Describe(Opt::ConnectTimeout).ClampEdited(s.options[Opt::ConnectTimeout]);
     fields.showFormatCodes = s.showFormatCodes;
 
     fields.identActive = s.identActive;
     fields.identUserId = s.identUserId;
     fields.identSystem = s.identSystem;
     fields.identPort = std::to_string(s.identPort);
-    fields.showIdentRequests = s.options[3] != 0;
+    fields.showIdentRequests = s.options[Opt::ShowIdentRequests] != 0;
 
     fields.socksEnabled = s.socks.enabled;
     fields.socksHost = s.socks.hostName;
@@ -255,21 +252,23 @@ void SetupDialogModel::WriteBack() {
         s.localIp = Cut(fields.localIp, kNameLimit);
         s.longIp = ParseDotted(TrimBlanks(s.localIp)).value_or(0);
     }
-    if (changed(&SetupFields::lookUpHost)) s.options2[11] = Flag(fields.lookUpHost);
+    if (changed(&SetupFields::lookUpHost)) s.options[Opt::AlwaysLookUpHost] = Flag(fields.lookUpHost);
     // Knowing the host name needs the address, so the one implies the other.
     if (changed(&SetupFields::lookUpHost) || changed(&SetupFields::lookUpAddress))
-        s.options4[11] = Flag(fields.lookUpHost || fields.lookUpAddress);
-    if (changed(&SetupFields::quickAddress)) s.options3[4] = Flag(fields.quickAddress);
+        s.options[Opt::AlwaysLookUpAddress] = Flag(fields.lookUpHost || fields.lookUpAddress);
+    if (changed(&SetupFields::quickAddress)) s.options[Opt::QuickAddress] = Flag(fields.quickAddress);
 
-    if (changed(&SetupFields::setupAtStart)) s.options3[1] = Flag(fields.setupAtStart);
-    if (changed(&SetupFields::moveToTop)) s.options5[13] = Flag(fields.moveToTop);
-    if (changed(&SetupFields::retry)) s.options5[14] = Flag(fields.retry);
+    if (changed(&SetupFields::setupAtStart)) s.options[Opt::SetupOnStartup] = Flag(fields.setupAtStart);
+    if (changed(&SetupFields::moveToTop)) s.options[Opt::ServerToTop] = Flag(fields.moveToTop);
+    if (changed(&SetupFields::retry)) s.options[Opt::RetryConnect] = Flag(fields.retry);
     // The dialog showed at least its minimum; a smaller stored value would
     // make "retry" do something other than what the user saw.
-    if (changed(&SetupFields::retries) || s.options5[15] < kMinRetries)
-        s.options5[15] = std::clamp(fields.retries, kMinRetries, kOptionMax);
-    if (changed(&SetupFields::timeout) || s.options5[16] < kMinTimeout)
-        s.options5[16] = std::clamp(fields.timeout, kMinTimeout, kOptionMax);
+    // A stored value below what the dialog accepts is raised to it.
+    for (const auto& [option, field] :
+         {std::pair{Opt::Retries, &SetupFields::retries}, std::pair{Opt::ConnectTimeout, &SetupFields::timeout}}) {
+        const OptionInfo& info = Describe(option);
+        if (changed(field) || s.options[option] < info.dialogLow) s.options[option] = info.ClampEdited(fields.*field);
+    }
 
     if (changed(&SetupFields::showFormatCodes)) s.showFormatCodes = fields.showFormatCodes;
 
@@ -283,7 +282,7 @@ void SetupDialogModel::WriteBack() {
         const auto port = LeadingNumber(fields.identPort);
         s.identPort = !port || *port < 1 ? kDefaultIdentPort : static_cast<int>(std::min<long long>(*port, kPortMax));
     }
-    if (changed(&SetupFields::showIdentRequests)) s.options[3] = Flag(fields.showIdentRequests);
+    if (changed(&SetupFields::showIdentRequests)) s.options[Opt::ShowIdentRequests] = Flag(fields.showIdentRequests);
 
     if (changed(&SetupFields::socksEnabled)) s.socks.enabled = fields.socksEnabled;
     if (changed(&SetupFields::socksHost)) s.socks.hostName = Cut(fields.socksHost, kNameLimit);

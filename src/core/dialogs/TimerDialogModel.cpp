@@ -8,34 +8,23 @@
 
 namespace zolv {
 
-namespace {
-
-// Positions of the online timer in options2.
-constexpr std::size_t kRunning = 2;
-constexpr std::size_t kKeep = 3;
-constexpr std::size_t kHours = 4;
-constexpr std::size_t kMinutes = 5;
-constexpr std::size_t kSeconds = 6;
-
-}  // namespace
-
 TimerDialogModel::TimerDialogModel(Settings& currentSettings, const CommandTimers& commandTimers)
     : settings(currentSettings), timers(commandTimers) {}
 
 void TimerDialogModel::Open() {
-    running = settings.options2[kRunning] != 0;
-    keepTime = settings.options2[kKeep] != 0;
+    running = settings.options[Opt::TimerRunning] != 0;
+    keepTime = settings.options[Opt::TimerKeep] != 0;
 }
 
 std::string TimerDialogModel::OnlineTimeText() const {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(settings.options2[kHours]), int(settings.options2[kMinutes]),
-                  int(settings.options2[kSeconds]));
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(settings.options[Opt::TimerHours]),
+                  int(settings.options[Opt::TimerMinutes]), int(settings.options[Opt::TimerSeconds]));
     return text;
 }
 
 void TimerDialogModel::Reset() {
-    settings.options2[kHours] = settings.options2[kMinutes] = settings.options2[kSeconds] = 0;
+    settings.options[Opt::TimerHours] = settings.options[Opt::TimerMinutes] = settings.options[Opt::TimerSeconds] = 0;
 }
 
 std::vector<std::string> TimerDialogModel::TimerLines() const {
@@ -45,8 +34,8 @@ std::vector<std::string> TimerDialogModel::TimerLines() const {
 }
 
 void TimerDialogModel::Accept() {
-    settings.options2[kRunning] = running ? 1 : 0;
-    settings.options2[kKeep] = keepTime ? 1 : 0;
+    settings.options[Opt::TimerRunning] = running ? 1 : 0;
+    settings.options[Opt::TimerKeep] = keepTime ? 1 : 0;
 }
 
 }  // namespace zolv

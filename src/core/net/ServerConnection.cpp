@@ -43,15 +43,17 @@ std::string UserName(std::string_view email) {
 }
 
 // The options of the setup dialog and the switches the connection follows.
-bool AlwaysGetLocalHost(const Settings& s) { return s.options2[11] != 0; }
-bool AlwaysGetLocalIp(const Settings& s) { return s.options4[11] != 0; }
-bool QuickIpMethod(const Settings& s) { return s.options3[4] == 1; }
-bool RetryOn(const Settings& s) { return s.options5[14] != 0; }
-int RetryCount(const Settings& s) { return s.options5[15] < 1 ? 1 : s.options5[15]; }
-int TimeoutDelay(const Settings& s) { return s.options5[16] < 10 ? 10 : s.options5[16]; }
-bool ReconnectOn(const Settings& s) { return s.options4[4] != 0; }
-bool PerformOn(const Settings& s) { return s.options[18] != 0; }
-int DisconnectSound(const Settings& s) { return s.options2[9]; }
+bool AlwaysGetLocalHost(const Settings& s) { return s.options[Opt::AlwaysLookUpHost] != 0; }
+bool AlwaysGetLocalIp(const Settings& s) { return s.options[Opt::AlwaysLookUpAddress] != 0; }
+bool QuickIpMethod(const Settings& s) { return s.options[Opt::QuickAddress] == 1; }
+bool RetryOn(const Settings& s) { return s.options[Opt::RetryConnect] != 0; }
+int RetryCount(const Settings& s) { return s.options[Opt::Retries] < 1 ? 1 : s.options[Opt::Retries]; }
+int TimeoutDelay(const Settings& s) {
+    return s.options[Opt::ConnectTimeout] < 10 ? 10 : s.options[Opt::ConnectTimeout];
+}
+bool ReconnectOn(const Settings& s) { return s.options[Opt::Reconnect] != 0; }
+bool PerformOn(const Settings& s) { return s.options[Opt::PerformOnConnect] != 0; }
+int DisconnectSound(const Settings& s) { return s.options[Opt::DisconnectSound]; }
 
 int ParsePort(std::string_view text) {
     long value = 0;

@@ -13,7 +13,7 @@ constexpr int kColourInfo = 1;
 // itself stays quiet; it carries the sender's address, which stays current.
 void Dispatcher::OnAway() {
     const std::string_view nick = message.Word(0);
-    if (Option(4, 22) && message.HasSenderAddress()) parts.addresses->Add(nick, message.SenderAddress());
+    if (Option(Opt::AddressList) && message.HasSenderAddress()) parts.addresses->Add(nick, message.SenderAddress());
 }
 
 // chghost: ":nick!old@host CHGHOST <user> <host>" - the same person under a new address.
@@ -22,7 +22,7 @@ void Dispatcher::OnChghost() {
     const std::string_view user = message.Word(2);
     const std::string_view host = message.Word(3);
     if (nick.empty() || user.empty() || host.empty()) return;
-    if (!Option(4, 22)) return;
+    if (!Option(Opt::AddressList)) return;
     // The list keeps the first address it saw for a nick: the old one goes first.
     parts.addresses->Drop(nick);
     parts.addresses->Add(nick, std::string(user) + "@" + std::string(host));

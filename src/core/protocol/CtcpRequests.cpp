@@ -56,7 +56,7 @@ CtcpRequests::CtcpRequests(const Clock& clock, const Settings& settings, Protoco
                            ProtocolServer& server)
     : clock(clock), settings(settings), windows(windows), server(server) {}
 
-bool CtcpRequests::Option(int vector, std::size_t position) const { return OptionOn(settings, vector, position); }
+bool CtcpRequests::Option(Opt option) const { return settings.options.On(option); }
 
 void CtcpRequests::ShowStatus(std::string_view text, bool wide) {
     const WindowId status = windows.StatusWindow();
@@ -81,7 +81,7 @@ void CtcpRequests::Reply(std::string_view nick, std::string_view body) {
 WindowId CtcpRequests::ChooseWindow(const ServerMessage& message, WindowId given) {
     if (given) return given;
     const std::string_view sender = message.Word(0);
-    if (Option(1, 21)) {
+    if (Option(Opt::MessageWindow)) {
         if (const WindowId found = windows.FindWindowByName(kMessageWindow)) return found;
         const WindowId made = windows.OpenWindow(kMessageWindow, false);
         if (made && hooks.querySound) hooks.querySound();
@@ -91,7 +91,7 @@ WindowId CtcpRequests::ChooseWindow(const ServerMessage& message, WindowId given
     if (!target.empty() && (target[0] == '#' || target[0] == '&' || target[0] == '+')) return {};
     const WindowId query = windows.OpenWindow(sender, false);
     if (!query) return {};
-    if (Option(2, 18)) server.SendServerLine("WHOIS " + std::string(sender) + "\n", Counted::No);
+    if (Option(Opt::WhoisOnQuery)) server.SendServerLine("WHOIS " + std::string(sender) + "\n", Counted::No);
     if (hooks.querySound) hooks.querySound();
     return query;
 }
@@ -100,12 +100,12 @@ void CtcpRequests::ShowAction(const ServerMessage& message, WindowId window, std
     std::string line = "* ";
     line += message.Word(0);
     line += text;
-    if (Option(5, 11)) line = TimeStamp(clock.ToLocal(clock.Now())) + line;
+    if (Option(Opt::TimestampEvents)) line = TimeStamp(clock.ToLocal(clock.Now())) + line;
     PrintOptions options;
     options.wrapToWidth = true;
     options.indent = 2;
     options.highlight = true;
-    windows.PrintText(window, line, Option(2, 8) ? kColourActions : kColourPlain, options);
+    windows.PrintText(window, line, Option(Opt::PurpleActions) ? kColourActions : kColourPlain, options);
 }
 
 void CtcpRequests::ShowUnknown(std::string_view nick, std::string_view text) {
@@ -214,7 +214,7 @@ void CtcpRequests::HandleCtcpRequest(const ServerMessage& message, WindowId wind
                 line = SoundRequestLine{"[" + nick + " SOUND]", kColourCtcp};
             else
                 line = SoundRequestLine{"* " + nick + " " + std::string(rest.substr(space + 1)),
-                                        Option(2, 8) ? kColourActions : kColourPlain};
+                                        Option(Opt::PurpleActions) ? kColourActions : kColourPlain};
         }
         if (!line || line->text.empty()) return;
         PrintOptions options;
@@ -222,7 +222,7 @@ void CtcpRequests::HandleCtcpRequest(const ServerMessage& message, WindowId wind
         options.indent = 2;
         if (line->colour != kColourCtcp) {
             options.highlight = true;
-            if (Option(5, 11)) line->text = TimeStamp(clock.ToLocal(clock.Now())) + line->text;
+            if (Option(Opt::TimestampEvents)) line->text = TimeStamp(clock.ToLocal(clock.Now())) + line->text;
         }
         windows.PrintText(target, line->text, line->colour, options);
         return;

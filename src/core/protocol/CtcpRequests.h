@@ -61,9 +61,9 @@ public:
     int CtcpCommand(const CommandCall& call, bool connected);
 
 private:
-    bool Option(int vector, std::size_t position) const;
-    bool EventsOn() const { return Option(3, 13); }
-    bool CommandsOn() const { return Option(3, 6); }
+    bool Option(Opt option) const;
+    bool EventsOn() const { return Option(Opt::RemoteEvents); }
+    bool CommandsOn() const { return Option(Opt::RemoteCommands); }
     // A bracketed line into the status window between separators.
     void ShowStatus(std::string_view text, bool wide = false);
     // Text into a window, framed by separators in the status window.

@@ -67,7 +67,7 @@ void Dispatcher::SetParts(ProtocolParts given) {
     parts.notify = given.notify ? given.notify : &nullNotify;
 }
 
-bool Dispatcher::Option(int vector, std::size_t position) const { return OptionOn(settings, vector, position); }
+bool Dispatcher::Option(Opt option) const { return settings.options.On(option); }
 
 std::string Dispatcher::Stamp(std::string text) const {
     if (!TimestampOn()) return text;
@@ -114,16 +114,16 @@ void Dispatcher::PlaySound(EventSound sound) {
     const std::string* wave = nullptr;
     switch (sound) {
         case EventSound::Query:
-            mode = settings.options2[14], wave = &settings.waves.query;
+            mode = settings.options[Opt::QuerySound], wave = &settings.waves.query;
             break;
         case EventSound::Notice:
-            mode = settings.options2[15], wave = &settings.waves.notice;
+            mode = settings.options[Opt::NoticeSound], wave = &settings.waves.notice;
             break;
         case EventSound::Invite:
-            mode = settings.options2[21], wave = &settings.waves.invite;
+            mode = settings.options[Opt::InviteSound], wave = &settings.waves.invite;
             break;
         case EventSound::Send:
-            mode = settings.options3[3], wave = &settings.waves.send;
+            mode = settings.options[Opt::SendRequestSound], wave = &settings.waves.send;
             break;
     }
     if (mode == 1) {
@@ -178,7 +178,7 @@ void Dispatcher::DropAddressUnlessShared(std::string_view nick) {
 }
 
 bool Dispatcher::IgnoredSender(std::string_view kind) const {
-    if (!Option(1, 9) || !message.HasSenderAddress()) return false;
+    if (!Option(Opt::IgnoreActive) || !message.HasSenderAddress()) return false;
     std::string address = ToLowerAscii(message.Word(0));
     address += '!';
     address += ToLowerAscii(message.SenderAddress());
@@ -224,7 +224,7 @@ void Dispatcher::DispatchServerLine(std::string_view line) {
     if (number > 0) {
         const int reply = number > 99999 ? 99999 : static_cast<int>(number);
         HandleNumericReply(reply, message.TrailingIndex());
-        if (Option(3, 5)) {
+        if (Option(Opt::RemoteRaw)) {
             const std::string name = std::to_string(number);
             RemoteEventInput input;
             input.message = &message;
@@ -339,7 +339,7 @@ void Dispatcher::OnJoin() {
     const std::string channel(message.Word(2));
     parts.notify->NickSeen(nick);
     CancelAutoOps(nick);
-    if (Option(4, 22)) parts.addresses->Add(nick, address);
+    if (Option(Opt::AddressList)) parts.addresses->Add(nick, address);
 
     if (!IsChannelName(channel)) {
         server.SendServerLine("PART " + channel + "\n", Counted::No);
@@ -352,14 +352,14 @@ void Dispatcher::OnJoin() {
     WindowId target;
     if (!IsOwnNick(nick, false)) {
         if (!state) return;
-        const bool inChannel = Option(4, 24);
+        const bool inChannel = Option(Opt::ShowJoins);
         target = inChannel ? window : windows.StatusWindow();
         state->nicks.Set(nick, NickRank::Regular);
-        if (Option(1, 12) && state->nicks.Query(server.OwnNick()) == NickRank::Operator &&
+        if (Option(Opt::AutoOpActive) && state->nicks.Query(server.OwnNick()) == NickRank::Operator &&
             parts.opLists->AutoOpMatches(channel, nick + "!" + address))
-            QueueAutoOp(Option(4, 6) ? 7 : 0, channel, nick);
-        const bool addresses = Option(1, 1);
-        if (Option(3, 18)) {
+            QueueAutoOp(Option(Opt::RandomOpDelay) ? 7 : 0, channel, nick);
+        const bool addresses = Option(Opt::ShowAddresses);
+        if (Option(Opt::AltJoinPartFormat)) {
             if (inChannel)
                 text = "*** Joins: " + nick + (addresses ? " (" + address + ")" : "");
             else
@@ -413,16 +413,16 @@ void Dispatcher::OnPart() {
     WindowId window;
     ChannelState* state = ChannelOf(channel, &window);
     if (!state) {
-        if (Option(4, 22)) DropAddressUnlessShared(nick);
+        if (Option(Opt::AddressList)) DropAddressUnlessShared(nick);
         return;
     }
     if (nick != server.OwnNick()) {
         state->nicks.Remove(nick);
-        if (Option(4, 22)) DropAddressUnlessShared(nick);
-        const bool inChannel = Option(4, 24);
-        const bool addresses = Option(1, 1);
+        if (Option(Opt::AddressList)) DropAddressUnlessShared(nick);
+        const bool inChannel = Option(Opt::ShowJoins);
+        const bool addresses = Option(Opt::ShowAddresses);
         std::string text;
-        if (Option(3, 18)) {
+        if (Option(Opt::AltJoinPartFormat)) {
             if (inChannel)
                 text = "*** Parts: " + nick + (addresses ? " (" + address + ")" : "");
             else
@@ -441,7 +441,7 @@ void Dispatcher::OnPart() {
     }
     state->parted = true;
     windows.CloseWindow(window);
-    if (Option(4, 22)) DropAddressUnlessShared(nick);
+    if (Option(Opt::AddressList)) DropAddressUnlessShared(nick);
 }
 
 void Dispatcher::OnKick() {
@@ -460,11 +460,11 @@ void Dispatcher::OnKick() {
 
     if (kicked != own) {
         state->nicks.Remove(kicked);
-        if (Option(4, 22)) {
+        if (Option(Opt::AddressList)) {
             parts.addresses->Drop(kicked);
             if (kicker != kicked) parts.addresses->Add(kicker, message.SenderAddress());
         }
-        if (Option(1, 13) && kicker != own && state->nicks.Query(own) == NickRank::Operator) {
+        if (Option(Opt::ProtectActive) && kicker != own && state->nicks.Query(own) == NickRank::Operator) {
             const auto known = parts.addresses->Find(kicked);
             if (parts.opLists->IsProtected(channel, known ? *known : kicked))
                 server.SendServerLine("KICK " + channel + " " + kicker + "\n", Counted::No);
@@ -472,7 +472,7 @@ void Dispatcher::OnKick() {
         Emit(window, Stamp("*** " + kicked + " was kicked by " + kicker + " (" + reason + ")"), kColourEvent, false,
              wrap);
     } else {
-        if (Option(1, 7) && kicker != own) {
+        if (Option(Opt::RejoinOnKick) && kicker != own) {
             server.SendServerLine("JOIN " + channel + "\n", Counted::No);
             Emit(window, Stamp("*** You were kicked by " + kicker + " (" + reason + ")"), kColourEvent, false, wrap);
             Emit(window, "*** Attempting to rejoin...", kColourInfo, false);
@@ -483,7 +483,7 @@ void Dispatcher::OnKick() {
             windows.CloseWindow(window);
             window = {};
         }
-        if (Option(4, 22)) parts.addresses->Drop(own);
+        if (Option(Opt::AddressList)) parts.addresses->Drop(own);
         Emit(windows.StatusWindow(),
              Stamp("*** You were kicked from " + channel + " by " + kicker + " (" + reason + ")"), kColourEvent, true,
              wrap);
@@ -504,7 +504,7 @@ void Dispatcher::OnKill() {
     const std::string reason(message.Word(3));
     parts.notify->NickGone(victim);
     CancelAutoOps(victim);
-    if (Option(4, 22)) parts.addresses->Drop(victim);
+    if (Option(Opt::AddressList)) parts.addresses->Drop(victim);
     std::string text;
     if (!IsOwnNick(victim, false)) {
         for (WindowId channel : windows.ChannelWindows())
@@ -524,10 +524,10 @@ void Dispatcher::OnQuit() {
     const std::string quitMessage(message.Word(2));
     CancelAutoOps(nick);
     parts.notify->NickGone(nick);
-    const bool showInChannels = Option(2, 16);
+    const bool showInChannels = Option(Opt::ShowQuits);
     std::string channelText;
     if (showInChannels) {
-        channelText = Option(3, 18) ? "*** Quits: " + nick : "*** " + nick + " has quit IRC";
+        channelText = Option(Opt::AltJoinPartFormat) ? "*** Quits: " + nick : "*** " + nick + " has quit IRC";
         if (hasMessage) channelText += " (" + quitMessage + ")";
         channelText = Stamp(std::move(channelText));
     }
@@ -538,7 +538,7 @@ void Dispatcher::OnQuit() {
         if (!state || state->nicks.Remove(nick) == NickRank::None) continue;
         if (showInChannels) Emit(channel, channelText, kColourInfo, false, wrap);
     }
-    if (Option(4, 22)) parts.addresses->Drop(nick);
+    if (Option(Opt::AddressList)) parts.addresses->Drop(nick);
     std::string text = "*** " + nick + " (" + std::string(message.SenderAddress()) + ") Quit";
     if (hasMessage) text += " (" + quitMessage + ")";
     Emit(windows.StatusWindow(), Stamp(std::move(text)), kColourInfo, true, wrap);
@@ -555,7 +555,7 @@ void Dispatcher::OnNick() {
     if (newNick.empty()) return;  // nothing to rename to
     parts.notify->NickGone(oldNick);
     parts.notify->NickSeen(newNick);
-    if (Option(4, 22)) parts.addresses->Rename(oldNick, newNick);
+    if (Option(Opt::AddressList)) parts.addresses->Rename(oldNick, newNick);
     const bool own = oldNick == server.OwnNick();
     if (own) {
         server.SetNick(newNick);
@@ -624,7 +624,7 @@ void Dispatcher::OnMode() {
                         changes.push_back({subject, ModeChange::Kind::OpGiven});
                     if (!adding && before == NickRank::Operator) {
                         if (events) changes.push_back({subject, ModeChange::Kind::OpTaken});
-                        if (Option(1, 13) && !IsOwnNick(setter, false) &&
+                        if (Option(Opt::ProtectActive) && !IsOwnNick(setter, false) &&
                             state->nicks.Query(own) == NickRank::Operator) {
                             const auto known = parts.addresses->Find(subject);
                             if (parts.opLists->IsProtected(target, known ? *known : subject))
@@ -666,10 +666,10 @@ void Dispatcher::OnMode() {
     }
 
     parts.notify->NickSeen(setter);
-    if (Option(4, 22)) parts.addresses->Add(setter, message.SenderAddress());
+    if (Option(Opt::AddressList)) parts.addresses->Add(setter, message.SenderAddress());
     std::string text;
     WindowId shownIn;
-    if (Option(5, 3)) {
+    if (Option(Opt::ShowModes)) {
         text = "*** " + setter + " sets mode:";
         shownIn = output;
     } else {
@@ -734,11 +734,11 @@ void Dispatcher::OnInvite() {
     parts.notify->NickSeen(inviter);
     if (channel.empty() || channel[0] == '0' || channel.size() > kMaxChannelName || IgnoredSender("invite")) return;
     PlaySound(EventSound::Invite);
-    std::string text = Option(1, 1) ? "*** " + inviter + " (" + std::string(message.SenderAddress()) +
-                                          ") invites you to join " + channel
-                                    : "*** " + inviter + " invites you to join " + channel;
+    std::string text = Option(Opt::ShowAddresses) ? "*** " + inviter + " (" + std::string(message.SenderAddress()) +
+                                                        ") invites you to join " + channel
+                                                  : "*** " + inviter + " invites you to join " + channel;
     WindowId target = windows.StatusWindow();
-    if (Option(4, 25)) {
+    if (Option(Opt::InvitesInActive)) {
         const WindowId active = windows.ActiveWindow();
         const WindowKind kind = windows.KindOf(active);
         if (kind == WindowKind::Channel ||
@@ -753,7 +753,7 @@ void Dispatcher::OnInvite() {
         input.channel = channel;
         if (!Fire("ON INVITE", input)) return;
     }
-    if (Option(4, 10)) {
+    if (Option(Opt::JoinOnInvite)) {
         server.SendServerLine("JOIN " + channel + "\n", Counted::No);
         lastInvited = channel;
     } else {
@@ -776,7 +776,8 @@ void Dispatcher::OnNotice() {
         ChannelState* state = ChannelOf(targetName, &window);
         if (state) {
             out.window = window;
-            if (Option(4, 22) && state->nicks.Contains(sender)) parts.addresses->Add(sender, message.SenderAddress());
+            if (Option(Opt::AddressList) && state->nicks.Contains(sender))
+                parts.addresses->Add(sender, message.SenderAddress());
         } else {
             out.separatorBefore = out.separatorAfter = true;
         }
@@ -864,7 +865,8 @@ void Dispatcher::OnPrivmsg() {
     if (channelTarget || first == '+') {
         ChannelState* state = ChannelOf(targetName, &window);
         if (!state) return;
-        if (Option(4, 22) && state->nicks.Contains(sender)) parts.addresses->Add(sender, message.SenderAddress());
+        if (Option(Opt::AddressList) && state->nicks.Contains(sender))
+            parts.addresses->Add(sender, message.SenderAddress());
         if (IgnoredSender("channel")) return;
     } else {
         RememberSender(sender);
@@ -922,9 +924,9 @@ void Dispatcher::OnPrivmsg() {
         if (EventsOn()) Fire("ON TEXT", input);
         return;
     }
-    if (!Option(1, 21)) {
+    if (!Option(Opt::MessageWindow)) {
         const WindowId active = windows.ActiveWindow();
-        if (Option(5, 4) && windows.KindOf(active) == WindowKind::Channel) {
+        if (Option(Opt::QueriesInActive) && windows.KindOf(active) == WindowKind::Channel) {
             Emit(active, words("*" + sender + "*"), kColourNotice, false, options);
             input.window = active;
             if (EventsOn()) Fire("ON TEXT", input);
@@ -936,7 +938,7 @@ void Dispatcher::OnPrivmsg() {
             Emit(windows.StatusWindow(), "*** ERROR: Unable to open Query Window", kColourError, true);
             return;
         }
-        if (Option(2, 18)) server.SendServerLine("WHOIS " + sender + "\n", Counted::No);
+        if (Option(Opt::WhoisOnQuery)) server.SendServerLine("WHOIS " + sender + "\n", Counted::No);
         PlaySound(EventSound::Query);
         Emit(query, words("<" + sender + ">"), kColourNormal, false, options);
         return;

@@ -191,9 +191,9 @@ private:
     };
 
     // Options by caption.
-    bool Option(int vector, std::size_t position) const;
-    bool EventsOn() const { return Option(3, 13); }
-    bool TimestampOn() const { return Option(5, 11); }
+    bool Option(Opt option) const;
+    bool EventsOn() const { return Option(Opt::RemoteEvents); }
+    bool TimestampOn() const { return Option(Opt::TimestampEvents); }
 
     std::string Stamp(std::string text) const;
     void PrintFrom(long k);

@@ -256,7 +256,7 @@ void NotifyWatch::OnConnectStart() {
 void NotifyWatch::OnFirstMotd() {
     firstMotdSeen = true;
     if (Enabled()) StartNotifyPoll(true);
-    if (settings.options5[17]) {
+    if (settings.options[Opt::NotifyWindowOnConnect]) {
         // The window opens without taking the focus from where it was.
         const WindowId active = windows.ActiveWindow();
         ShowNotifyWindow();
@@ -288,7 +288,7 @@ void NotifyWatch::Announce(const std::string& text) {
     OpenSeparator();
     if (extraWindow && extraWindow != windows.StatusWindow()) windows.PrintText(extraWindow, text, kColourInfo, {});
     const std::string stamped =
-        settings.options5[11] ? TimeStamp(platform.clock.ToLocal(platform.clock.Now())) + text : text;
+        settings.options[Opt::TimestampEvents] ? TimeStamp(platform.clock.ToLocal(platform.clock.Now())) + text : text;
     windows.PrintText(windows.StatusWindow(), stamped, kColourInfo, {});
 }
 
@@ -313,7 +313,7 @@ void NotifyWatch::Left(NotifyEntry& entry) {
 }
 
 static WindowId ExtraWindowFor(const Settings& settings, ProtocolWindows& windows) {
-    if (!settings.options4[23]) return {};
+    if (!settings.options[Opt::NotifyInActive]) return {};
     const WindowId active = windows.ActiveWindow();
     const WindowKind kind = windows.KindOf(active);
     if (kind == WindowKind::Channel) return active;
@@ -372,7 +372,7 @@ void NotifyWatch::FinishPoll() {
 }
 
 void NotifyWatch::FireNotify() {
-    if (!someoneArrived || !settings.options3[13] || !remote) return;
+    if (!someoneArrived || !settings.options[Opt::RemoteEvents] || !remote) return;
     RemoteEvents* events = remote();
     if (!events) return;
     // One event per nick that arrived in this poll.
@@ -491,7 +491,7 @@ int NotifyWatch::NotifyCommand(const CommandCall& call) {
             Print(status, kNotConnected, kColourInfo, true);
             return kRunCompleted;
         }
-        settings.options[5] = 1;
+        settings.options[Opt::NotifyActive] = 1;
         if (pollRunning && !monitorActive) {
             ResetNotifyState();
         } else if (!(hooks.channelsListActive && hooks.channelsListActive())) {
@@ -517,7 +517,7 @@ int NotifyWatch::NotifyCommand(const CommandCall& call) {
     }
     if (EqualsNoCase(first, "on")) {
         if (!Enabled()) {
-            settings.options[5] = 1;
+            settings.options[Opt::NotifyActive] = 1;
             ResetNotifyState();
             if (Connected()) StartNotifyPoll(true);
         }
@@ -526,7 +526,7 @@ int NotifyWatch::NotifyCommand(const CommandCall& call) {
     }
     if (EqualsNoCase(first, "off")) {
         if (Enabled()) {
-            settings.options[5] = 0;
+            settings.options[Opt::NotifyActive] = 0;
             if (monitorActive && Connected()) server.SendServerLine("MONITOR C\n", Counted::No);
             monitorActive = monitorReport = pollRunning = false;
             ResetNotifyState();

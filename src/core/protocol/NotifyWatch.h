@@ -87,7 +87,7 @@ public:
 
 private:
     NotifyEntry* Find(std::string_view nick);
-    bool Enabled() const { return settings.options[5] != 0; }
+    bool Enabled() const { return settings.options[Opt::NotifyActive] != 0; }
     bool Connected() const { return hooks.connected && hooks.connected(); }
     bool CanMonitor() const;
     void Sync();  // the list back into settings.notify

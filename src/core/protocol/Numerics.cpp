@@ -173,7 +173,7 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
             HandleChannelModes();
             return;
         case 328:
-            if (Option(4, 13) && hooks.catchUrl && message.HasWord(4)) hooks.catchUrl(message.Word(4));
+            if (Option(Opt::UrlCatcher) && hooks.catchUrl && message.HasWord(4)) hooks.catchUrl(message.Word(4));
             return;
         case 329:
             return;
@@ -638,7 +638,7 @@ void Dispatcher::FlushChannelRows() {
         return CompareNoCase(a.text, b.text) < 0;
     };
     const std::size_t before = channelRows.size();
-    const bool sorted = !Option(5, 18);
+    const bool sorted = !Option(Opt::ListNoSort);
     if (sorted) std::stable_sort(pendingRows.begin(), pendingRows.end(), less);
     // Appended at the end unless some new row sorts before an old one.
     const bool append = !sorted || before == 0 || !less(pendingRows.front(), channelRows.back());
@@ -677,7 +677,7 @@ void Dispatcher::ApplyChannelFilter(std::vector<std::string> saved) {
         channelRows.push_back({channelSaved[i]});
         ++channelsShown;
     }
-    if (!Option(5, 18))
+    if (!Option(Opt::ListNoSort))
         std::stable_sort(
             channelRows.begin(), channelRows.end(),
             [](const ChannelsListRow& a, const ChannelsListRow& b) { return CompareNoCase(a.text, b.text) < 0; });

@@ -15,9 +15,6 @@
 namespace zolv {
 namespace {
 
-constexpr std::size_t kOptIgnore = 9;
-constexpr std::size_t kOptAutoOp = 12;
-constexpr std::size_t kOptProtect = 13;
 constexpr std::string_view kTextNotConnected = "*** Not connected to server";
 constexpr std::string_view kAllKinds = "private,channel,notice,ctcp,invite";
 
@@ -59,8 +56,10 @@ Texts TextsOf(PeopleList list) {
     return {"ignore", "switches"};
 }
 
-std::size_t SwitchPosition(PeopleList list) {
-    return list == PeopleList::AutoOp ? kOptAutoOp : list == PeopleList::Protect ? kOptProtect : kOptIgnore;
+Opt SwitchOption(PeopleList list) {
+    return list == PeopleList::AutoOp    ? Opt::AutoOpActive
+           : list == PeopleList::Protect ? Opt::ProtectActive
+                                         : Opt::IgnoreActive;
 }
 
 }  // namespace
@@ -78,12 +77,9 @@ const StringList& PeopleLists::ListOf(PeopleList list) const {
                                          : settings.ignore;
 }
 
-bool PeopleLists::SwitchOn(PeopleList list) const {
-    const std::size_t at = SwitchPosition(list);
-    return at < settings.options.size() && settings.options[at] != 0;
-}
+bool PeopleLists::SwitchOn(PeopleList list) const { return settings.options.On(SwitchOption(list)); }
 
-void PeopleLists::SetSwitch(PeopleList list, bool on) { settings.options[SwitchPosition(list)] = on ? 1 : 0; }
+void PeopleLists::SetSwitch(PeopleList list, bool on) { settings.options[SwitchOption(list)] = on ? 1 : 0; }
 
 std::optional<std::string> PeopleLists::AutoOpMatch(std::string_view address, std::string_view channel) const {
     for (const StringItem& item : settings.autoOp) {
@@ -183,11 +179,14 @@ std::string PeopleLists::AddOrRemove(PeopleList list, PeopleAction action, std::
     return "*** Updated " + std::string(texts.listName) + " " + std::string(texts.updated) + " for " + name;
 }
 
-std::vector<std::string> PeopleLists::OnSecondTick() {
+std::vector<std::string> PeopleLists::OnSecondTick(HoldExpired hold) {
     std::vector<std::string> texts;
     std::vector<std::string> due;
     for (auto it = timed.begin(); it != timed.end();) {
-        if (--it->seconds <= 0) {
+        if (--it->seconds <= 0 && hold == HoldExpired::Yes) {
+            it->seconds = 1;  // tried again on the next tick
+            ++it;
+        } else if (it->seconds <= 0) {
             due.push_back(it->mask);
             it = timed.erase(it);
         } else {

@@ -39,8 +39,11 @@ public:
     void SetSwitch(PeopleList list, bool on);
 
     // One second passed: timed ignores count down. Returns the texts of the
-    // entries that ran out and were removed.
-    std::vector<std::string> OnSecondTick();
+    // entries that ran out and were removed. While a dialog edits the ignore
+    // list, an entry that runs out is held at one second: removing it under
+    // the dialog would have its OK write it back.
+    enum class HoldExpired { No, Yes };
+    std::vector<std::string> OnSecondTick(HoldExpired hold = HoldExpired::No);
     // Before the settings are saved: timed ignores are never stored.
     void DropTimedIgnores();
     std::size_t TimedIgnores() const { return timed.size(); }

@@ -17,11 +17,11 @@
 namespace zolv {
 namespace {
 
-constexpr std::size_t kOpt3Raw = 5;
-constexpr std::size_t kOpt3Commands = 6;
-constexpr std::size_t kOpt3DefaultLevel = 7;
-constexpr std::size_t kOpt3Events = 13;
-constexpr std::size_t kOpt4AddressList = 22;
+Opt ListeningOption(RemoteSection section) {
+    return section == RemoteSection::Raw      ? Opt::RemoteRaw
+           : section == RemoteSection::Events ? Opt::RemoteEvents
+                                              : Opt::RemoteCommands;
+}
 constexpr std::size_t kMaxRawParms = 700;
 constexpr std::string_view kTextNoCloseBracket = "* Remote: close bracket not found";
 constexpr std::string_view kTextStackExceeded = "* Remote: stack exceeded! command halted!";
@@ -190,7 +190,7 @@ struct Remote::Winner {
 Remote::~Remote() = default;
 
 Remote::Remote(CommandInterpreter& interp, Settings& config) : interpreter(interp), settings(config) {
-    users.SetDefaultLevel(settings.options3.size() > kOpt3DefaultLevel ? settings.options3[kOpt3DefaultLevel] : 1);
+    users.SetDefaultLevel(settings.options[Opt::DefaultUserLevel]);
 }
 
 const std::vector<std::string>& Remote::Lines(RemoteList list) const {
@@ -252,7 +252,7 @@ const std::string& Remote::FileOf(RemoteList list) const {
 }
 
 void Remote::Load(ConfigFile& config) {
-    users.SetDefaultLevel(settings.options3[kOpt3DefaultLevel]);
+    users.SetDefaultLevel(settings.options[Opt::DefaultUserLevel]);
     for (const SectionName& s : kSections) {
         const std::string header = "[" + std::string(s.section) + "]";
         const std::string& file = FileOf(s.list);
@@ -296,9 +296,7 @@ Result<Ok> Remote::Save(ConfigFile& config) {
     return Ok{};
 }
 
-bool Remote::AddressListOn() const {
-    return settings.options4.size() > kOpt4AddressList && settings.options4[kOpt4AddressList] != 0;
-}
+bool Remote::AddressListOn() const { return settings.options.On(Opt::AddressList); }
 
 std::optional<std::string> Remote::KnownAddress(std::string_view nick) const {
     if (!AddressListOn()) return std::nullopt;
@@ -314,22 +312,15 @@ std::string Remote::LevelText(std::string_view text) const {
 
 void Remote::SetDefaultLevel(int level) {
     users.SetDefaultLevel(level);
-    settings.options3[kOpt3DefaultLevel] = users.DefaultLevel();
+    settings.options[Opt::DefaultUserLevel] = users.DefaultLevel();
 }
 
-bool Remote::Listening(RemoteSection section) const {
-    const std::size_t position = section == RemoteSection::Raw      ? kOpt3Raw
-                                 : section == RemoteSection::Events ? kOpt3Events
-                                                                    : kOpt3Commands;
-    return settings.options3.size() > position && settings.options3[position] != 0;
-}
+bool Remote::Listening(RemoteSection section) const { return settings.options.On(ListeningOption(section)); }
 
 void Remote::SetListening(RemoteSection section, bool on) {
-    const std::size_t position = section == RemoteSection::Raw      ? kOpt3Raw
-                                 : section == RemoteSection::Events ? kOpt3Events
-                                                                    : kOpt3Commands;
-    if ((settings.options3[position] != 0) == on) return;
-    settings.options3[position] = on ? 1 : 0;
+    const Opt position = ListeningOption(section);
+    if ((settings.options[position] != 0) == on) return;
+    settings.options[position] = on ? 1 : 0;
     if (hooks.switchesChanged) hooks.switchesChanged();
 }
 

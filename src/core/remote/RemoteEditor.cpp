@@ -9,11 +9,7 @@
 #include "script/Variables.h"
 
 namespace zolv {
-namespace {
-
-constexpr std::size_t kOpt4AddressList = 22;
-
-}  // namespace
+namespace {}  // namespace
 
 RemoteEditor::RemoteEditor(const Remote& remote, const Variables& variables, const Settings& settings) {
     texts[Slot(RemoteEditorSection::Users)] = EditorTextFromLines(remote.Lines(RemoteList::Users));
@@ -25,7 +21,7 @@ RemoteEditor::RemoteEditor(const Remote& remote, const Variables& variables, con
     listening[Slot(RemoteEditorSection::Events)] = remote.Listening(RemoteSection::Events);
     listening[Slot(RemoteEditorSection::Raw)] = remote.Listening(RemoteSection::Raw);
     defaultLevel = remote.DefaultLevel();
-    addressList = settings.options4.size() > kOpt4AddressList && settings.options4[kOpt4AddressList] != 0;
+    addressList = settings.options.On(Opt::AddressList);
 }
 
 bool RemoteEditor::HasSwitch(RemoteEditorSection section) {
@@ -44,7 +40,7 @@ Result<Ok> RemoteEditor::Accept(Remote& remote, Variables& variables, Settings& 
     remote.SetListening(RemoteSection::Events, Listening(RemoteEditorSection::Events));
     remote.SetListening(RemoteSection::Raw, Listening(RemoteEditorSection::Raw));
     remote.SetDefaultLevel(std::clamp(defaultLevel, 1, 999));
-    settings.options4[kOpt4AddressList] = addressList ? 1 : 0;
+    settings.options[Opt::AddressList] = addressList ? 1 : 0;
     if (!addressList) remote.Addresses().Clear();
 
     Result<Ok> saved = remote.Save(config);

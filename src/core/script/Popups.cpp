@@ -28,10 +28,6 @@ constexpr PopupSection kSections[kPopupKinds] = {
 };
 
 // Where the active switches live among the options.
-constexpr std::size_t kOptionMainPopup = 10;
-constexpr std::size_t kOptionNickListPopup = 11;
-constexpr std::size_t kOptionQueryPopup = 23;
-constexpr std::size_t kOptions5MenuBarPopup = 12;
 
 std::string_view TrimRight(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -214,17 +210,17 @@ void Popups::SetActive(PopupKind kind, bool on) {
 }
 
 void Popups::ReadActiveFlags(const Settings& settings) {
-    SetActive(PopupKind::Main, settings.options[kOptionMainPopup] != 0);
-    SetActive(PopupKind::NickList, settings.options[kOptionNickListPopup] != 0);
-    SetActive(PopupKind::Query, settings.options[kOptionQueryPopup] != 0);
-    SetActive(PopupKind::MenuBar, settings.options5[kOptions5MenuBarPopup] != 0);
+    SetActive(PopupKind::Main, settings.options[Opt::MainPopup] != 0);
+    SetActive(PopupKind::NickList, settings.options[Opt::NickListPopup] != 0);
+    SetActive(PopupKind::Query, settings.options[Opt::QueryPopup] != 0);
+    SetActive(PopupKind::MenuBar, settings.options[Opt::MenuBarPopup] != 0);
 }
 
 void Popups::WriteActiveFlags(Settings& settings) const {
-    settings.options[kOptionMainPopup] = Active(PopupKind::Main) ? 1 : 0;
-    settings.options[kOptionNickListPopup] = Active(PopupKind::NickList) ? 1 : 0;
-    settings.options[kOptionQueryPopup] = Active(PopupKind::Query) ? 1 : 0;
-    settings.options5[kOptions5MenuBarPopup] = Active(PopupKind::MenuBar) ? 1 : 0;
+    settings.options[Opt::MainPopup] = Active(PopupKind::Main) ? 1 : 0;
+    settings.options[Opt::NickListPopup] = Active(PopupKind::NickList) ? 1 : 0;
+    settings.options[Opt::QueryPopup] = Active(PopupKind::Query) ? 1 : 0;
+    settings.options[Opt::MenuBarPopup] = Active(PopupKind::MenuBar) ? 1 : 0;
 }
 
 void Popups::Rebuild(PopupKind kind) {

@@ -176,7 +176,7 @@ void DdeService::Queue(std::string_view service, std::string_view topic, std::st
 
 void DdeService::ArmTimer() {
     if (timer) return;
-    const int delay = std::max(0, int(settings.options[kOptDdeDelay]));
+    const int delay = std::max(0, int(settings.options[Opt::DdeDelay]));
     timer = platform.timers.Start(std::chrono::milliseconds(delay), Repeat::Every, [this] { Step(); });
 }
 

@@ -20,7 +20,6 @@ namespace zolv {
 inline constexpr std::string_view kDdeVersionReply = "Zolv16 4.52";
 inline constexpr std::string_view kTextDdeFailed = "*** DDE Server initiation failed";
 inline constexpr std::string_view kTextDdeOff = "*** DDE Server is OFF";
-inline constexpr std::size_t kOptDdeDelay = 6;  // options: the queue's pace in ms
 // How long $dde waits for another program's answer.
 inline constexpr std::chrono::milliseconds kDdeRequestTimeout{1000};
 

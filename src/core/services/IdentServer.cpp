@@ -115,7 +115,7 @@ void IdentServer::AcceptIdentQuery() {
         return;
     }
     platform.net.PauseAccepting(listener, true);
-    if (settings.options[3] && print) {
+    if (settings.options[Opt::ShowIdentRequests] && print) {
         const auto peer = platform.net.PeerEndpoint(client);
         print(peer ? "*** Identd request from " + FormatDotted(peer->address) : std::string("*** Identd request..."),
               kColourIdent, true, false);
@@ -174,7 +174,8 @@ void IdentServer::ReadIdentQuery() {
     } else {
         reply = std::to_string(serverPort) + ", " + std::to_string(clientPort) + " : USERID : " + settings.identSystem +
                 " : " + settings.identUserId;
-        if (settings.options[3] && print) print("*** Identd replied: " + reply, kColourIdent, false, true);
+        if (settings.options[Opt::ShowIdentRequests] && print)
+            print("*** Identd replied: " + reply, kColourIdent, false, true);
     }
     buffer = reply + "\r\n";
     replying = true;

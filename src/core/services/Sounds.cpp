@@ -50,7 +50,7 @@ std::optional<SoundRequestLine> Sounds::HandleSoundRequest(std::string_view nick
     std::string_view fileWord = rest.substr(0, space);
     std::string_view message = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
     if (fileWord.empty() || fileWord == "\001") return std::nullopt;
-    if (settings.options4[18]) {
+    if (settings.options[Opt::SoundRequests]) {
         if (!fileWord.empty() && fileWord.back() == '\001') fileWord.remove_suffix(1);
         const std::string name = RequestedName(fileWord);
         if (!name.empty()) {
@@ -59,8 +59,10 @@ std::optional<SoundRequestLine> Sounds::HandleSoundRequest(std::string_view nick
             const std::string path = dir + name;
             const bool exists = IsFile(path);
             bool played = false;
-            if (exists) played = sound.Play(path, settings.options4[19] ? SoundMode::NoStop : SoundMode::Interrupt);
-            if (!played && !exists && settings.options4[20])
+            if (exists)
+                played = sound.Play(
+                    path, settings.options[Opt::SoundRequestBusyIgnore] ? SoundMode::NoStop : SoundMode::Interrupt);
+            if (!played && !exists && settings.options[Opt::SoundRequestWarnMissing])
                 host.Print(window, "*** Requested sound [" + name + "] doesn't exist", kColourInfo);
         }
     }
@@ -68,7 +70,7 @@ std::optional<SoundRequestLine> Sounds::HandleSoundRequest(std::string_view nick
         message = message.substr(0, close);
     if (!message.empty())
         return SoundRequestLine{"* " + std::string(nick) + " " + std::string(message),
-                                settings.options2[8] ? kColourAction : 0};
+                                settings.options[Opt::PurpleActions] ? kColourAction : 0};
     return SoundRequestLine{"[" + std::string(nick) + " SOUND]", kColourCtcp};
 }
 
@@ -139,7 +141,9 @@ int Sounds::SoundCommand(const CommandCall& call) {
     if (text.empty()) {
         messaging.Echo(here, target.empty() ? "[SOUND]" : "-> [" + target + "] SOUND", kColourCtcp, 2);
     } else {
-        const int colour = settings.options2[19] ? kColourOwn : settings.options2[8] ? kColourAction : 0;
+        const int colour = settings.options[Opt::HighlightOwn]    ? kColourOwn
+                           : settings.options[Opt::PurpleActions] ? kColourAction
+                                                                  : 0;
         messaging.Echo(here, target.empty() ? "* " + host.OwnNick() + text : "-> *" + target + "*" + text, colour, 2);
     }
     return kRunCompleted;

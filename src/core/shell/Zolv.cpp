@@ -23,6 +23,10 @@
 namespace zolv {
 namespace {
 
+// The notify list's items after the query popup's.
+constexpr int kNotifyPopupShow = 3637;
+constexpr int kNotifyPopupEdit = 3638;
+
 constexpr std::string_view kTextDccWarning =
     "There are DCC transfers in progress!\r\r      Are you sure you want to quit?";
 constexpr std::string_view kCaptionDccWarning = "Zolv DCC Warning!";
@@ -229,8 +233,8 @@ public:
         return member;
     }
     char CommandChar() const override { return core.settings.commandChar; }
-    int MaxDepth() const override { return core.settings.options6[10]; }
-    void SetMaxDepth(int depth) override { core.settings.options6[10] = std::clamp(depth, 1, 100); }
+    int MaxDepth() const override { return core.settings.options[Opt::MaxDepth]; }
+    void SetMaxDepth(int depth) override { core.settings.options[Opt::MaxDepth] = std::clamp(depth, 1, 100); }
     std::string BaseDirectory() const override { return core.settings.baseDirectory; }
     std::string GetDirectory() const override { return core.settings.dirs.getDir; }
     std::string LogDirectory() const override { return core.settings.dirs.logDir; }
@@ -298,7 +302,7 @@ public:
     void SetQuitting() override { core.connection.MarkUserQuit(); }
     WindowId OpenQueryWindow(std::string_view nick) override {
         // A query the user opens himself is never iconified.
-        auto& iconify = core.settings.options2[17];
+        auto& iconify = core.settings.options[Opt::IconifyQueries];
         const auto saved = iconify;
         iconify = 0;
         const WindowId id = core.windows.OpenWindow(nick, kOpenNormal);
@@ -359,9 +363,16 @@ public:
     void ShowHelpSearch() override { core.platform.help.ShowKeyword(""); }
     const std::deque<std::string>& RecentSenders() const override { return core.dispatcher.LastPrivateSenders(); }
     const AliasTable& Aliases() const override { return core.aliases; }
-    std::vector<PopupItem> UserPopup(PopupKind kind, bool) override {
+    std::vector<PopupItem> UserPopup(PopupKind kind, bool forNotifyList) override {
         const PopupMenu* menu = core.popups.Menu(kind);
-        return menu ? ItemsOf(menu->entries) : std::vector<PopupItem>{};
+        std::vector<PopupItem> items = menu ? ItemsOf(menu->entries) : std::vector<PopupItem>{};
+        // The notify list adds its own: the list in the status window and its page of the Options dialog.
+        if (forNotifyList) {
+            if (!items.empty()) items.push_back({});
+            items.push_back({kNotifyPopupShow, "&Show Notify List"});
+            items.push_back({kNotifyPopupEdit, "&Edit Notify List..."});
+        }
+        return items;
     }
     void ShowPopupMenu(WindowId window, const std::vector<PopupItem>& items, int x, int y, bool fromNickList) override {
         core.popupFromNickList = fromNickList;
@@ -404,11 +415,7 @@ public:
         core.windows.PrintText(window ? window : core.windows.StatusWindow(), text, colour);
     }
     void StartBeeps(int count, int delayMs) override { core.StartBeepSequence(count, delayMs); }
-    void RefreshFrameTitle() override {
-        std::string title(kProgramName);
-        if (!core.settings.aptitle.empty()) title += " " + core.settings.aptitle;
-        core.platform.ui.SetFrameTitle(title);
-    }
+    void RefreshFrameTitle() override { core.ShowFrameTitle(); }
     bool OpenDialog(std::string_view name) override {
         if (EqualsNoCase(name, "userinfo")) {
             // The dialog shows the model, which starts empty.
@@ -523,6 +530,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
       messaging(*adapters, *adapters, settings),
       dcc(platform, settings, windows, connection),
       setup(settings),
+      optionsDialog(settings),
       logging(platform, settings, config, windows),
       beeping(settings, config, windows),
       onTop(platform.ui, config, windows),
@@ -570,7 +578,7 @@ Zolv::Zolv(Platform platformParts, StartupOptions startupOptions)
     WireCtcp(protocolParts);
     WireDcc();
     ProtocolHooks protocolHooks;
-    protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    protocolHooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     protocolHooks.dropPlayEntries = [this](std::string_view target) { play.DropTarget(target); };
     protocolHooks.enableListButton = [this] { ScheduleToolbarRefresh(); };
     protocolHooks.showLinks = [this](const std::vector<std::string>& collected) { links.Show(collected); };
@@ -646,7 +654,7 @@ Zolv::~Zolv() {
 void Zolv::WireDcc() {
     dcc.RegisterCommands(interpreter);
     DccHooks hooks;
-    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     hooks.beepSequenceRunning = [this] { return BeepSequenceRunning(); };
     hooks.saveNicks = [this] {
         if (auto saved = SaveListByName(config, settings, "DCCNicks"); !saved) PrintProblems({saved.error()});
@@ -725,15 +733,16 @@ void Zolv::WireConnection() {
     hooks.statusCaption = [this](std::string_view caption) {
         if (const WindowId status = windows.StatusWindow()) platform.ui.SetTitle(status, caption);
     };
-    hooks.eventBeep = [this] { StartBeepSequence(settings.options2[0]); };
+    hooks.eventBeep = [this] { StartBeepSequence(settings.options[Opt::BeepCount]); };
     hooks.onlineTime = [this]() -> std::optional<std::pair<int, int>> {
-        if (!settings.options2[2]) return std::nullopt;
-        return std::pair{int(settings.options2[4]), int(settings.options2[5])};
+        if (!settings.options[Opt::TimerRunning]) return std::nullopt;
+        return std::pair{int(settings.options[Opt::TimerHours]), int(settings.options[Opt::TimerMinutes])};
     };
     hooks.onlineTimerConnected = [this] {
         onlineLastUpdate = platform.clock.Now();
-        if (settings.options2[2] && settings.options2[3] == 0)
-            settings.options2[4] = settings.options2[5] = settings.options2[6] = 0;
+        if (settings.options[Opt::TimerRunning] && settings.options[Opt::TimerKeep] == 0)
+            settings.options[Opt::TimerHours] = settings.options[Opt::TimerMinutes] =
+                settings.options[Opt::TimerSeconds] = 0;
     };
     hooks.takePendingJoins = [this] { return std::exchange(pendingJoins, std::string{}); };
     hooks.userModeText = [this] { return dispatcher.UserModeText(); };
@@ -782,7 +791,7 @@ void Zolv::WireCtcp(ProtocolParts& parts) {
         ScheduleToolbarRefresh();
         notify.OnFirstMotd();
         // A front end without the folder dialog simply shows none: no beep on every connect.
-        if (settings.options5[kOpt5FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
+        if (settings.options[Opt::FolderOnConnect] != 0) platform.dialogs.Open("channelfolder", [](bool) {});
     };
 }
 
@@ -798,9 +807,7 @@ void Zolv::WireUrls() {
     hooks.runCommandLine = [this](WindowId window, std::string_view line) {
         return interpreter.RunCommandLine(window, line, RunMode::PlainText);
     };
-    hooks.openOptionsPage = [this] {
-        if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
-    };
+    hooks.openOptionsPage = [this] { OpenOptionsDialog(OptionEditor::UrlCatcher); };
     hooks.save = [this] { SaveUrlList(); };
     hooks.indicator = [this](bool) { ScheduleToolbarRefresh(); };
     urls.SetHooks(std::move(hooks));
@@ -1026,9 +1033,7 @@ void Zolv::Start() {
     // size from the frame's.
     platform.ui.ShowFrame(FramePlacementOf(ParseWindowPlacement(settings.mainWindow)));
     windows.OpenWindow(kStatusWindowName, kOpenNormal);
-    std::string title(kProgramName);
-    if (!settings.aptitle.empty()) title += " " + settings.aptitle;
-    platform.ui.SetFrameTitle(title);
+    ShowFrameTitle();
     RefreshUserMenu();
     RefreshToolbar(true);
     platform.ui.SetFingerMenu(fingerClient.MenuItems());
@@ -1038,12 +1043,12 @@ void Zolv::Start() {
     connection.SetWinsockReady(true);
     dde.Start();
     if (settings.IdentServerOn()) identd.StartIdentServer();
-    if (settings.options4[28]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
+    if (settings.options[Opt::FingerServer]) fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
     tickTimer = platform.timers.Start(std::chrono::milliseconds(1000), Repeat::Every, [this] { OnSecondTick(); });
     onlineLastUpdate = platform.clock.Now();
 
     // The start-up connection step runs from the loop, after the frame is up.
-    if (settings.options[0] || startup.connectAtStart) {
+    if (settings.options[Opt::ConnectOnStartup] || startup.connectAtStart) {
         if (IdentityComplete()) {
             ConnectAtStartup();
         } else {
@@ -1053,7 +1058,7 @@ void Zolv::Start() {
             return;
         }
     }
-    if (settings.options3[1]) PostMenuCommand(kCmdSetup);
+    if (settings.options[Opt::SetupOnStartup]) PostMenuCommand(kCmdSetup);
 }
 
 void Zolv::LoadSecrets() {
@@ -1160,7 +1165,8 @@ void Zolv::OnSecondTick() {
     ScheduleToolbarRefresh();
 
     connection.OnSecondTick();
-    for (const std::string& text : people.OnSecondTick()) PrintStatus(text, kColourInfo);
+    const auto hold = optionsDialog.IsOpen() ? PeopleLists::HoldExpired::Yes : PeopleLists::HoldExpired::No;
+    for (const std::string& text : people.OnSecondTick(hold)) PrintStatus(text, kColourInfo);
     identd.OnSecondTick();
     fingerServer.OnSecondTick();
     channelCommands.TickCooldown();
@@ -1182,10 +1188,10 @@ void Zolv::TickOnlineTimer() {
     const std::int64_t now = platform.clock.Now();
     const std::int64_t elapsed = now - onlineLastUpdate;
     onlineLastUpdate = now;
-    if (!settings.options2[2] || elapsed <= 0) return;
-    auto& hours = settings.options2[4];
-    auto& minutes = settings.options2[5];
-    auto& seconds = settings.options2[6];
+    if (!settings.options[Opt::TimerRunning] || elapsed <= 0) return;
+    auto& hours = settings.options[Opt::TimerHours];
+    auto& minutes = settings.options[Opt::TimerMinutes];
+    auto& seconds = settings.options[Opt::TimerSeconds];
     std::int64_t total = seconds + elapsed;
     const std::int64_t carriedMinutes = total / 60;
     seconds = std::int32_t(total % 60);
@@ -1199,7 +1205,7 @@ void Zolv::TickOnlineTimer() {
 void Zolv::StartBeepSequence(int count) {
     // Only one sequence runs: a request while one runs is ignored.
     if (beepTimer) return;
-    StartBeepSequence(count, settings.options2[1]);
+    StartBeepSequence(count, settings.options[Opt::BeepDelay]);
 }
 
 void Zolv::StartBeepSequence(int count, int delayMs) {
@@ -1472,6 +1478,15 @@ void Zolv::RunMenuCommand(int command) {
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
     };
+    if (command == kNotifyPopupShow) {
+        interpreter.RunCommandLine(windows.StatusWindow(), std::string(1, settings.commandChar) + "notify",
+                                   RunMode::Typed);
+        return;
+    }
+    if (command == kNotifyPopupEdit) {
+        OpenOptionsDialog(OptionEditor::NotifyList);
+        return;
+    }
     if (command >= kLinksPopupBase && command < kLinksPopupBase + 3) {
         links.RunPopupCommand(command, FirstSelectedRow(links.Window()));
         return;
@@ -1508,6 +1523,9 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdDccChat:
             dcc.ChatDialog();
+            return;
+        case kCmdOptions:
+            OpenOptionsDialog();
             return;
         case kCmdDccOptions:
             dcc.OptionsDialog();
@@ -1769,6 +1787,42 @@ void Zolv::SetupAccepted() {
     connection.ArmConnectTimer(std::chrono::milliseconds(wasConnected ? 1000 : 100));
 }
 
+void Zolv::OpenOptionsDialog(std::optional<OptionEditor> page) {
+    // A second request while it is open only brings it forward.
+    if (page && !optionsDialog.IsOpen()) optionsDialog.RequestPage(*page);
+    if (!platform.dialogs.Open("options", [](bool) {})) platform.ui.Beep();
+}
+
+void Zolv::OptionsAccepted() {
+    const bool fingerWasOn = settings.options.On(Opt::FingerServer);
+    const DdeSettings ddeBefore = settings.dde;
+    const OptionsSaveGroups groups = optionsDialog.Ok();
+    PrintProblems(SaveOptionsGroups(config, settings, groups));
+    if (groups.notify) notify.LoadNotifyList();
+    if (settings.options.On(Opt::FingerServer) != fingerWasOn) {
+        if (fingerWasOn) {
+            fingerServer.Stop();
+        } else {
+            fingerServer.Start(static_cast<std::uint16_t>(settings.fingerPort));
+        }
+    }
+    if (settings.dde.serviceName != ddeBefore.serviceName || settings.dde.serverStatus != ddeBefore.serverStatus) {
+        dde.Stop();
+        dde.Start();
+    }
+    // Colours, buffer sizes, time stamps and the title may all have changed.
+    windows.OnSystemColoursChanged();
+    windows.RedrawTextAreas();
+    RefreshToolbar(true);
+    ShowFrameTitle();
+}
+
+void Zolv::ShowFrameTitle() {
+    std::string title(kProgramName);
+    if (!settings.aptitle.empty()) title += " " + settings.aptitle;
+    platform.ui.SetFrameTitle(title);
+}
+
 void Zolv::TimerDialogAccepted() {
     timerDialog.Accept();
     if (auto saved = SaveOptions(config, settings); !saved) PrintProblems({saved.error()});
@@ -1791,7 +1845,7 @@ void Zolv::SaveEverything() {
         return Ok{};
     };
     hooks.urlList = [this](ConfigFile& file) {
-        if (settings.options4[kOpt4UrlDropMarkedOnExit] != 0) urls.DropMarked();
+        if (settings.options[Opt::UrlDropMarkedOnExit] != 0) urls.DropMarked();
         return SaveListByName(file, settings, "WWW");
     };
     popups.WriteActiveFlags(settings);

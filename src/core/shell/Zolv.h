@@ -24,6 +24,7 @@
 #include "dcc/Dcc.h"
 #include "dialogs/ChannelsListDialogModel.h"
 #include "dialogs/MdiOptionsModel.h"
+#include "dialogs/OptionsDialogModel.h"
 #include "dialogs/SetupDialogModel.h"
 #include "dialogs/TimerDialogModel.h"
 #include "dialogs/UserInfoModel.h"
@@ -166,6 +167,12 @@ public:
     // The Setup dialog's model, and what its OK and Connect ask of the program.
     SetupDialogModel& Setup() { return setup; }
     void SetupAccepted();
+    OptionsDialogModel& Options() { return optionsDialog; }
+    void OptionsAccepted();
+    // Opens the Options dialog, on `page` when one is given.
+    void OpenOptionsDialog(std::optional<OptionEditor> page = std::nullopt);
+    // The program's name and the user's title bar text.
+    void ShowFrameTitle();
     // The Timer dialog's model, and its OK.
     TimerDialogModel& TimerDialog() { return timerDialog; }
     void TimerDialogAccepted();
@@ -314,6 +321,7 @@ private:
     Messaging messaging;
     Dcc dcc;
     SetupDialogModel setup;
+    OptionsDialogModel optionsDialog;
     Logging logging;
     WindowBeeping beeping;
     WindowOnTop onTop;

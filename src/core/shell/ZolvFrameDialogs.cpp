@@ -49,8 +49,8 @@ bool ChannelsListLink::RequestChannelList() {
     }
     const bool ranged = FindNoCase(core.connection.ServerName(), "undernet") != std::string::npos ||
                         FindNoCase(core.settings.servers.current.host, "undernet") != std::string::npos;
-    core.connection.SendServerLine(ChannelListLine(ranged, core.settings.options5[kOpt5ListMinimumUsers],
-                                                   core.settings.options5[kOpt5ListMaximumUsers]),
+    core.connection.SendServerLine(ChannelListLine(ranged, core.settings.options[Opt::ListMinUsers],
+                                                   core.settings.options[Opt::ListMaxUsers]),
                                    Counted::No);
     return true;
 }

@@ -29,17 +29,17 @@ void Zolv::RefreshToolbar(bool everySlot) {
     }
     indicators.registered = connection.HasSocket() && connection.Registered();
     indicators.channelsListArriving = dispatcher.ChannelsListActive();
-    indicators.remoteEvents = settings.options3[13] != 0;
-    indicators.remoteCommands = settings.options3[6] != 0;
+    indicators.remoteEvents = settings.options[Opt::RemoteEvents] != 0;
+    indicators.remoteCommands = settings.options[Opt::RemoteCommands] != 0;
     indicators.notifyLit = toolbarNotifyLit;
     indicators.fingerRunning = fingerClient.Running();
     indicators.urlLit = urls.IndicatorLit();
     const std::vector<int> changed = toolbar.Apply(indicators);
 
     ToolbarOptions options;
-    options.shown = settings.options4[7] != 0;
-    options.tooltips = settings.options4[8] != 0;
-    options.tooltipDelayMs = std::max(1, int(settings.options5[0]));
+    options.shown = settings.options[Opt::ShowToolbar] != 0;
+    options.tooltips = settings.options[Opt::ShowTooltips] != 0;
+    options.tooltipDelayMs = std::max(1, int(settings.options[Opt::TooltipDelay]));
     if (everySlot || !(options == toolbarOptions)) {
         toolbarOptions = options;
         platform.ui.SetToolbarOptions(options);

@@ -79,7 +79,7 @@ Result<Ok> StoreChannelFolder(ConfigFile& config, Settings& settings, const std:
                               bool popUpOnConnect) {
     settings.channels.Clear();
     for (const std::string& entry : entries) settings.channels.Append(entry);
-    settings.options5[kOpt5FolderOnConnect] = popUpOnConnect ? 1 : 0;
+    settings.options[Opt::FolderOnConnect] = popUpOnConnect ? 1 : 0;
     Result<Ok> list = SaveListByName(config, settings, "Channels");
     Result<Ok> options = SaveOptions(config, settings);
     return list ? options : list;

@@ -12,9 +12,6 @@ namespace zolv {
 class ConfigFile;
 struct Settings;
 
-// options5 position: the folder opens when the server's start-up messages end.
-inline constexpr std::size_t kOpt5FolderOnConnect = 19;
-
 // Lines sent by the folder never grow past this many characters.
 inline constexpr std::size_t kFolderLineLimit = 650;
 

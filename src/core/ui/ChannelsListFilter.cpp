@@ -98,12 +98,12 @@ std::vector<std::string> FilterWords(std::string_view text) {
 
 ChannelFilter ChannelFilter::From(const Settings& settings, std::string_view match, std::string_view hide) {
     ChannelFilter filter;
-    filter.minimum = settings.options5[kOpt5ListMinimumUsers];
-    filter.maximum = settings.options5[kOpt5ListMaximumUsers];
-    filter.matchTopics = settings.options5[kOpt5ListMatchTopics] != 0;
-    filter.hideNonAlnum = settings.options5[kOpt5ListHideNonAlnum] != 0;
+    filter.minimum = settings.options[Opt::ListMinUsers];
+    filter.maximum = settings.options[Opt::ListMaxUsers];
+    filter.matchTopics = settings.options[Opt::ListMatchTopics] != 0;
+    filter.hideNonAlnum = settings.options[Opt::ListHideNonAlnum] != 0;
     filter.matchWords = FilterWords(match);
-    if (settings.options5[kOpt5ListHideMatching] != 0) filter.hideWords = FilterWords(hide);
+    if (settings.options[Opt::ListHideMatching] != 0) filter.hideWords = FilterWords(hide);
     return filter;
 }
 

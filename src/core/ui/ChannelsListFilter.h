@@ -14,14 +14,6 @@ namespace zolv {
 
 struct Settings;
 
-// options5 positions of the channels list.
-inline constexpr std::size_t kOpt5ListMinimumUsers = 5;
-inline constexpr std::size_t kOpt5ListMaximumUsers = 6;
-inline constexpr std::size_t kOpt5ListMatchTopics = 7;
-inline constexpr std::size_t kOpt5ListHideMatching = 8;
-inline constexpr std::size_t kOpt5ListHideNonAlnum = 10;
-inline constexpr std::size_t kOpt5ListNoSort = 18;
-
 // Match and hide texts hold at most this many words.
 inline constexpr std::size_t kMaxFilterWords = 91;
 // The match history keeps this many texts.

@@ -13,7 +13,6 @@
 namespace zolv {
 namespace {
 
-constexpr std::size_t kOpt4EscapeMinimises = 1;
 constexpr std::string_view kMsgPrefix = "/msg ";
 
 bool HasInputLine(WindowKind kind) {
@@ -111,7 +110,7 @@ std::vector<PopupItem> ChannelsListPopup(bool filling) {
 InputController::InputController(InputHost& host, WindowList& windows) : host(host), windows(windows) {}
 
 bool InputController::MultiLineInput(const WindowRecord& window) const {
-    return host.InputSettings().options2[kOpt2MultiLineInput] != 0 &&
+    return host.InputSettings().options[Opt::MultiLineInput] != 0 &&
            (window.kind == WindowKind::Channel || window.kind == WindowKind::Query);
 }
 
@@ -434,7 +433,7 @@ bool InputController::RunAccelerator(int command) {
             }
             return true;
         case kCmdEscape:
-            if (record && host.InputSettings().options4[kOpt4EscapeMinimises] &&
+            if (record && host.InputSettings().options[Opt::EscapeMinimises] &&
                 host.GetShowState(active) != ShowState::Minimised)
                 host.Minimise(active);
             return true;

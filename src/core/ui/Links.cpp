@@ -87,7 +87,7 @@ std::string LinkServerAddress(std::string_view row) {
     return std::string(row.substr(0, row.find(' ')));
 }
 
-bool LinksWindow::ShowsList() const { return settings.options3[kOpt3LinksShowList] != 0; }
+bool LinksWindow::ShowsList() const { return settings.options[Opt::LinksShowList] != 0; }
 
 void LinksWindow::Show(const std::vector<std::string>& collected) {
     if (!window || !windows.FindWindowRecord(window)) window = {};
@@ -141,7 +141,7 @@ bool LinksWindow::RunPopupCommand(int command, int row) {
             }
             return true;
         case 2:
-            settings.options3[kOpt3LinksShowList] = ShowsList() ? 0 : 1;
+            settings.options[Opt::LinksShowList] = ShowsList() ? 0 : 1;
             host.SaveOptions();
             ApplyView();
             return true;

@@ -20,8 +20,6 @@ constexpr int kColourLogMessage = 2;
 constexpr int kColourInfo = 1;
 
 // Options of the logging page.
-constexpr std::size_t kOpt2LogChannels = 12;
-constexpr std::size_t kOpt2LogQueries = 13;
 
 bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -238,8 +236,8 @@ bool Logging::ToggleLogging(WindowId window, bool announce, bool remember) {
 void Logging::WindowOpened(WindowId window) {
     const WindowRecord* record = windows.FindWindowRecord(window);
     if (!record || record->log || !CanBeLogged(*record)) return;
-    const bool automatic = (record->kind == WindowKind::Channel && settings.options2[kOpt2LogChannels]) ||
-                           (record->kind == WindowKind::Query && settings.options2[kOpt2LogQueries]);
+    const bool automatic = (record->kind == WindowKind::Channel && settings.options[Opt::LogChannels]) ||
+                           (record->kind == WindowKind::Query && settings.options[Opt::LogQueries]);
     if (automatic || IsLoggingRemembered(*record)) ToggleLogging(window, false, false);
 }
 

@@ -23,11 +23,11 @@ int WindowList::NextLineGroup() {
 }
 
 int WindowList::BufferLinesSetting() const {
-    return std::clamp(int(settings.options4[kOpt4BufferLines]), kMinBufferLines, kMaxBufferLines);
+    return std::clamp(int(settings.options[Opt::BufferLines]), kMinBufferLines, kMaxBufferLines);
 }
 
 std::string WindowList::TimestampText(std::string_view text) const {
-    if (settings.options5[kOpt5TimestampEvents] == 0) return std::string(text);
+    if (settings.options[Opt::TimestampEvents] == 0) return std::string(text);
     const LocalTime now = platform.clock.ToLocal(platform.clock.Now());
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%d:%02d] ", now.hour, now.minute);
@@ -107,11 +107,11 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
 
     bool beepRequest = attributes.beepRequest;
     bool highlighted = false;
-    if (settings.options[kOptHighlight] != 0 && attributes.highlightable && !settings.highlightWords.empty()) {
+    if (settings.options[Opt::Highlight] != 0 && attributes.highlightable && !settings.highlightWords.empty()) {
         const std::string lower = ToLowerAscii(visible);
         for (const std::string& word : settings.highlightWords) {
             if (word.empty() || lower.find(word) == std::string::npos) continue;
-            if (settings.options3[kOpt3BeepOnHighlight] != 0) {
+            if (settings.options[Opt::BeepOnHighlight] != 0) {
                 platform.ui.Beep();
                 beepRequest = false;
             }
@@ -122,7 +122,7 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
     }
     if (id == statusWindow) separatorShown = false;
     platform.ui.TextPrinted(id, text, colour);
-    if (settings.options4[kOpt4UrlCatcher] != 0) {
+    if (settings.options[Opt::UrlCatcher] != 0) {
         outputHooks->CatchUrls(*window, visible);
         window = FindWindowRecord(id);  // the catcher may have closed it
         if (!window) return;
@@ -176,7 +176,7 @@ void WindowList::PrintText(WindowId id, std::string_view text, int colour, const
 
     if (request != Beep::None && !outputHooks->BeepSequenceRunning() && window->openQuiet == 0) {
         const bool scrolledBack =
-            request == Beep::ScrolledBack && settings.options2[kOpt2BeepWhenScrolledBack] != 0 && !minimised;
+            request == Beep::ScrolledBack && settings.options[Opt::BeepWhenScrolledBack] != 0 && !minimised;
         const bool unseen = window->beeping && (id != activeWindow || !FrameActive());
         if (scrolledBack || unseen) platform.ui.Beep();
     }

@@ -181,7 +181,7 @@ void WindowList::PaintTextArea(WindowId id, Canvas& canvas) {
     WindowRecord* window = FindWindowRecord(id);
     if (!window || Minimised(*window)) return;
     if (window->kind == WindowKind::Transfer) return;  // its session draws it
-    if (window->kind == WindowKind::Links && settings.options3[kOpt3LinksShowList] != 0) return;
+    if (window->kind == WindowKind::Links && settings.options[Opt::LinksShowList] != 0) return;
     if (window->lineCount == 0) return;
     if (HasTextArea(window->kind)) BringLinesUpToDate(*window);
 
@@ -289,7 +289,7 @@ void WindowList::ScrollText(WindowId id, ScrollRequest request, int thumbPositio
     }
     const bool listWindow = window->kind == WindowKind::ChannelsList || window->kind == WindowKind::UrlList ||
                             window->kind == WindowKind::NotifyList ||
-                            (window->kind == WindowKind::Links && settings.options3[kOpt3LinksShowList] != 0);
+                            (window->kind == WindowKind::Links && settings.options[Opt::LinksShowList] != 0);
     if (listWindow) {
         if (change != 0) outputHooks->MoveListSelection(*window, change);
         return;

@@ -126,7 +126,7 @@ void UrlList::InsertRow(const std::string& entry) {
     const WindowId window = Window();
     if (!window) return;
     const bool marked = !entry.empty() && entry[0] == '?';
-    const bool markedFirst = settings.options4[kOpt4UrlMarkedFirst] != 0;
+    const bool markedFirst = settings.options[Opt::UrlMarkedFirst] != 0;
     std::size_t at = rows.size();
     if (marked) {
         at = markedFirst ? 0 : rows.size();
@@ -230,7 +230,7 @@ bool UrlList::Action(ListAction action, int row, const std::vector<int>& selecte
     switch (action) {
         case ListAction::Activate:
             if (chosen.empty()) return false;
-            if (settings.options4[kOpt4UrlDoubleClickViews] != 0) {
+            if (settings.options[Opt::UrlDoubleClickViews] != 0) {
                 View(chosen);
             } else {
                 EditDialog(chosen, false);
@@ -328,7 +328,7 @@ void UrlList::SendTo(WindowId target, const std::vector<int>& selected) {
         const auto parts = SplitUrlEntry(entry);
         if (!parts || parts->address.empty() || !hooks.runCommandLine) continue;
         const std::string text =
-            settings.options4[kOpt4UrlSendTopic] != 0 ? parts->description + " " + parts->address : parts->address;
+            settings.options[Opt::UrlSendTopic] != 0 ? parts->description + " " + parts->address : parts->address;
         hooks.runCommandLine(target, text);
         sent = true;
         if (!windows.FindWindowRecord(target)) break;

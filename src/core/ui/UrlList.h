@@ -26,12 +26,6 @@ inline constexpr int kUrlPopupOptions = kUrlPopupBase + 5;
 inline constexpr int kUrlPopupTargets = kUrlPopupBase + 6;
 inline constexpr int kUrlPopupLast = kUrlPopupTargets + 99;
 
-// options4 positions of the catcher.
-inline constexpr std::size_t kOpt4UrlMarkedFirst = 2;
-inline constexpr std::size_t kOpt4UrlSendTopic = 16;
-inline constexpr std::size_t kOpt4UrlDropMarkedOnExit = 17;
-inline constexpr std::size_t kOpt4UrlDoubleClickViews = 21;
-
 inline constexpr std::string_view kUnknownBrowser = "unknown";
 
 // One entry's parts, from "%c:%sURL:%s".

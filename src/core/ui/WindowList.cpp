@@ -20,34 +20,34 @@ constexpr int kMinimisedTextWidth = 500;  // a minimised window without a stored
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The options6 position that says whether windows of a role open inside the frame.
-std::size_t FrameFlagIndex(WindowRole role) {
+// The option that says whether windows of a role open inside the frame.
+Opt InFrameOption(WindowRole role) {
     switch (role) {
         case WindowRole::Status:
-            return 0;
+            return Opt::StatusInFrame;
         case WindowRole::Channel:
-            return 1;
+            return Opt::ChannelInFrame;
         case WindowRole::Query:
         case WindowRole::MessageWindow:
         case WindowRole::DccChat:
-            return 2;
+            return Opt::QueryInFrame;
         case WindowRole::Send:
         case WindowRole::Get:
-            return 3;
+            return Opt::TransferInFrame;
         case WindowRole::Finger:
-            return 4;
+            return Opt::FingerInFrame;
         case WindowRole::NotifyList:
-            return 5;
+            return Opt::NotifyInFrame;
         case WindowRole::UrlList:
-            return 6;
+            return Opt::UrlListInFrame;
         case WindowRole::ChannelsList:
-            return 7;
+            return Opt::ChannelsListInFrame;
         case WindowRole::Links:
-            return 8;
+            return Opt::LinksInFrame;
         case WindowRole::FileServer:
-            return 9;
+            return Opt::FileServerInFrame;
     }
-    return 0;
+    return Opt::StatusInFrame;
 }
 
 bool HasInputLine(WindowKind kind) {
@@ -272,7 +272,7 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
     window.openQuiet = openFlags;
     window.role = RoleFromName(window.name);
     window.kind = KindOf(window.role);
-    window.onDesktop = settings.options6[FrameFlagIndex(window.role)] == 0;
+    window.onDesktop = settings.options[InFrameOption(window.role)] == 0;
     records.push_back(std::move(owned));
     byId[window.id] = &window;
     IndexName(window);
@@ -303,7 +303,7 @@ WindowId WindowList::OpenWindow(std::string_view name, int openFlags) {
         window.fontName = font.face;
         window.fontSize = -font.pixelHeight - font.weight;
     }
-    request.multiLineInput = settings.options2[kOpt2MultiLineInput] != 0 &&
+    request.multiLineInput = settings.options[Opt::MultiLineInput] != 0 &&
                              (window.kind == WindowKind::Channel || window.kind == WindowKind::Query);
 
     // The window font: the metrics of a window not yet created are those of
@@ -373,7 +373,7 @@ Placement WindowList::InitialPlacement(WindowRecord& window, bool& minimised) {
     if (window.role == WindowRole::FileServer || window.role == WindowRole::DccChat) {
         if (window.openQuiet == kOpenFromChatDialog) {
             window.openQuiet = 0;
-        } else if (settings.options[kOptChatRequestPolicy] == 1 && settings.options[kOptMinimiseAcceptedChats] != 0) {
+        } else if (settings.options[Opt::ChatRequestPolicy] == 1 && settings.options[Opt::MinimiseAcceptedChats] != 0) {
             minimised = true;
         }
     }
@@ -399,7 +399,7 @@ Placement WindowList::InitialPlacement(WindowRecord& window, bool& minimised) {
         case WindowRole::Query:
         case WindowRole::MessageWindow:
             if (window.role != WindowRole::MessageWindow || !full("wmessage")) full("wquery");
-            if (settings.options2[kOpt2IconifyQueries] != 0) minimised = true;
+            if (settings.options[Opt::IconifyQueries] != 0) minimised = true;
             break;
         case WindowRole::DccChat:
             sizeOnly("wchat");
@@ -603,7 +603,7 @@ void WindowList::CloseAll() {
 }
 
 int WindowList::InputLineHeight(const WindowRecord& window) const {
-    const bool doubled = settings.options2[kOpt2MultiLineInput] != 0 && window.kind != WindowKind::Status;
+    const bool doubled = settings.options[Opt::MultiLineInput] != 0 && window.kind != WindowKind::Status;
     return window.lineHeight * (doubled ? 2 : 1) + kInputFrameAllowance;
 }
 
@@ -702,7 +702,7 @@ void WindowList::OnSystemColoursChanged() {
     system.windowText = platform.ui.SystemColour(SystemColourRole::WindowText);
     system.window = platform.ui.SystemColour(SystemColourRole::Window);
     system.appWorkspace = platform.ui.SystemColour(SystemColourRole::AppWorkspace);
-    colours = ColourTable::Build(settings.options3[kOpt3WindowsColours] != 0, system);
+    colours = ColourTable::Build(settings.options[Opt::SystemColours] != 0, system);
     RedrawTextAreas();
 }
 

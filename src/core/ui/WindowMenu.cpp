@@ -166,9 +166,9 @@ void WindowBeeping::WindowOpened(WindowId id) {
     if (!window || !HasBeepingSwitch(*window)) return;
     bool on = EqualsNoCase(config.Read(kBeepingSection, BeepingKey(*window)), "on");
     if (window->kind == WindowKind::Channel) {
-        on = on || settings.options[2] != 0;
+        on = on || settings.options[Opt::BeepOnChannelMessage] != 0;
     } else if (!window->name.starts_with("Serving ")) {
-        on = on || settings.options5[1] != 0;
+        on = on || settings.options[Opt::BeepOnQueryMessage] != 0;
     }
     window->beeping = on;
 }

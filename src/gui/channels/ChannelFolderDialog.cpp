@@ -44,7 +44,7 @@ ChannelFolderDialog::ChannelFolderDialog(ChannelFolderHost& host, Settings& sett
     layout->addLayout(middle);
 
     popUp = new QCheckBox("&Pop up folder on connect", this);
-    popUp->setChecked(settings.options5[kOpt5FolderOnConnect] != 0);
+    popUp->setChecked(settings.options[Opt::FolderOnConnect] != 0);
     layout->addWidget(popUp);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(box);

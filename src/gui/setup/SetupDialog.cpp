@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "QtText.h"
+#include "TabbedDialog.h"
 #include "setup/ServerDialog.h"
 
 namespace zolv {
@@ -77,23 +78,9 @@ SetupDialog::SetupDialog(SetupDialogModel& model, QWidget* parent)
     tabs->addTab(BuildIdentdPage(), FromBytes(kSetupPages[kSetupPageIdentd].label));
     tabs->addTab(BuildFirewallPage(), FromBytes(kSetupPages[kSetupPageFirewall].label));
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    auto* cancel = NewButton("cancel", tr("Cancel"), this);
-    auto* help = NewButton("help", tr("Help"), this);
-    connect(ok, &QPushButton::clicked, this, &SetupDialog::Ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(this->model.HelpContext()); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addLayout(buttons);
+    const TabbedDialogButtons buttons = LayOutTabbedDialog(this, tabs);
+    connect(buttons.ok, &QPushButton::clicked, this, &SetupDialog::Ok);
+    connect(buttons.help, &QPushButton::clicked, this, [this] { emit helpRequested(this->model.HelpContext()); });
 
     ShowFields();
     const std::size_t current = model.InitialSelection();

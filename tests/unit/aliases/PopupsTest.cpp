@@ -281,10 +281,10 @@ TEST(RunPopupItem, InactivePopupsRunNothing) {
 
 TEST(PopupFlags, FollowTheOptions) {
     Settings settings;
-    settings.options[10] = 0;
-    settings.options[11] = 1;
-    settings.options[23] = 0;
-    settings.options5[12] = 1;
+    settings.options[Opt::MainPopup] = 0;
+    settings.options[Opt::NickListPopup] = 1;
+    settings.options[Opt::QueryPopup] = 0;
+    settings.options[Opt::MenuBarPopup] = 1;
     Popups popups;
     popups.ReadActiveFlags(settings);
     EXPECT_FALSE(popups.Active(PopupKind::Main));
@@ -294,8 +294,8 @@ TEST(PopupFlags, FollowTheOptions) {
     popups.SetActive(PopupKind::Main, true);
     popups.SetActive(PopupKind::MenuBar, false);
     popups.WriteActiveFlags(settings);
-    EXPECT_EQ(settings.options[10], 1);
-    EXPECT_EQ(settings.options5[12], 0);
+    EXPECT_EQ(settings.options[Opt::MainPopup], 1);
+    EXPECT_EQ(settings.options[Opt::MenuBarPopup], 0);
 }
 
 // --- the file and the editor ---------------------------------------------
@@ -373,7 +373,7 @@ TEST(PopupsEditor, OkAppliesEveryPopupAndItsSwitch) {
     EXPECT_EQ(popups.Menu(PopupKind::NickList), nullptr);
     ASSERT_NE(popups.Menu(PopupKind::Main), nullptr);
     EXPECT_EQ(popups.Menu(PopupKind::Main)->entries, std::vector<PopupEntry>{Cmd("New", 1224)});
-    EXPECT_EQ(settings.options[11], 0);
+    EXPECT_EQ(settings.options[Opt::NickListPopup], 0);
     EXPECT_NE(testing::ReadFile(path).find("[mPopup]\nmp0=New:/new\n"), std::string::npos);
     EXPECT_NE(testing::ReadFile(world.dir / "zolv.ini").find("[Options]"), std::string::npos)
         << "the switches are saved with the options";

@@ -110,14 +110,14 @@ TEST(Say, TypedTextGoesToTheWindowsTarget) {
          {{"PRIVMSG #chan :hi\n", false}},
          {{"#chan", "> hi", 0, 2}},
          {},
-         [](FakeHost&, Settings& s) { s.options[22] = 0; }},
+         [](FakeHost&, Settings& s) { s.options[Opt::PrefixOwnNick] = 0; }},
         {"HighlightOwn",
          "#chan",
          "hi",
          {{"PRIVMSG #chan :hi\n", false}},
          {{"#chan", "<me> hi", 4, 2}},
          {},
-         [](FakeHost&, Settings& s) { s.options2[19] = 1; }},
+         [](FakeHost&, Settings& s) { s.options[Opt::HighlightOwn] = 1; }},
         {"CancelsAway",
          "#chan",
          "back",
@@ -125,7 +125,7 @@ TEST(Say, TypedTextGoesToTheWindowsTarget) {
          {{"#chan", "<me> back", 0, 2}},
          {},
          [](FakeHost& h, Settings& s) {
-             s.options[8] = 1;
+             s.options[Opt::CancelAwayOnKey] = 1;
              h.away = true;
          }},
         {"AwayKeptWithoutOption",
@@ -151,7 +151,7 @@ TEST(Say, TypedTextGoesToTheWindowsTarget) {
 
 TEST(Say, AwayIsCancelledOnce) {
     MessagingWorld world;
-    world.settings.options[8] = 1;
+    world.settings.options[Opt::CancelAwayOnKey] = 1;
     world.host.away = true;
     world.Type("#chan", "one");
     world.Type("#chan", "two");
@@ -184,7 +184,7 @@ TEST(Msg, SendsAndEchoesByTarget) {
          {{"PRIVMSG carol :hi\n", false}},
          {{"#chan", "-> *carol* hi", 4, 3}},
          {},
-         [](FakeHost&, Settings& s) { s.options2[19] = 1; }},
+         [](FakeHost&, Settings& s) { s.options[Opt::HighlightOwn] = 1; }},
         {"ToChat", "#chan", "/msg =ann hey you", {}, {{"Chat ann", "<me> hey you", 0, 3}}, {{"ann", "hey you\n"}}},
         {"ToChatCaseInsensitive", "#chan", "/msg =ANN hey", {}, {{"Chat ann", "<me> hey", 0, 3}}, {{"ann", "hey\n"}}},
         {"ToChatStillConnecting", "#chan", "/msg =zed hey", {}, {{"#chan", "*** No such nick in DCC Chat", 1, 0}}},
@@ -312,14 +312,14 @@ TEST(Me, ActionsByWindow) {
          {{"PRIVMSG #chan :\001ACTION x\001\n", false}},
          {{"#chan", "* me x", 0, 2}},
          {},
-         [](FakeHost&, Settings& s) { s.options2[8] = 0; }},
+         [](FakeHost&, Settings& s) { s.options[Opt::PurpleActions] = 0; }},
         {"HighlightBeatsPurple",
          "#chan",
          "/me x",
          {{"PRIVMSG #chan :\001ACTION x\001\n", false}},
          {{"#chan", "* me x", 4, 2}},
          {},
-         [](FakeHost&, Settings& s) { s.options2[19] = 1; }},
+         [](FakeHost&, Settings& s) { s.options[Opt::HighlightOwn] = 1; }},
         {"Status", "Status Window", "/me x", {}, {{"Status Window", "* /me: Can't use /me in this window", 1, 0}}},
         {"StatusDisconnected",
          "Status Window",
@@ -468,7 +468,7 @@ TEST(Away, SetsAndClearsTheFlag) {
     EXPECT_TRUE(world.host.away);
     world.Type("#chan", "/away");
     EXPECT_FALSE(world.host.away);
-    world.settings.options[8] = 1;
+    world.settings.options[Opt::CancelAwayOnKey] = 1;
     world.Type("#chan", "typed later");
     EXPECT_EQ(world.host.sent,
               (std::vector<Sent>{

@@ -41,13 +41,13 @@ TEST(OptionsVector, ScansLikeTheCLibrary) {
 
 TEST(OptionsVector, DefaultsMatchTheStoredTexts) {
     const Settings s;
-    EXPECT_EQ(FormatOptionsVector(s.options), "0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,512,0,1,1,0,0,");
-    EXPECT_EQ(FormatOptionsVector(s.options4), "500,0,0,0,0,0,1,1,1,0,0,1,0,0,0,0,0,1,0,1,0,0,0,0,1,1,0,0,0,");
-    EXPECT_EQ(s.options4[0], 500);
-    EXPECT_EQ(s.options6[10], 4);
-    EXPECT_EQ(s.options6[11], 0);
-    EXPECT_EQ(s.options5[6], 999);
-    EXPECT_EQ(s.options3[19], 120);
+    EXPECT_EQ(FormatOptionsVector(s.options, 1), "0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,512,0,1,1,0,0,");
+    EXPECT_EQ(FormatOptionsVector(s.options, 4), "500,0,0,0,0,0,1,1,1,0,0,1,0,0,0,0,0,1,0,1,0,0,0,0,1,1,0,0,0,");
+    EXPECT_EQ(s.options[Opt::BufferLines], 500);
+    EXPECT_EQ(s.options[Opt::MaxDepth], 4);
+    EXPECT_EQ(s.options[Opt::PumpLimit], 0);
+    EXPECT_EQ(s.options[Opt::ListMaxUsers], 999);
+    EXPECT_EQ(s.options[Opt::FileServerTimeout], 120);
 }
 
 // Loads [Options] from a file holding `key=value` and returns the settings.
@@ -61,75 +61,81 @@ Settings LoadWith(std::string_view lines, std::string_view extra = {}) {
 }
 
 TEST(OptionsVector, ClampsAndCorrectionsAtLoad) {
-    EXPECT_EQ(LoadWith("options=5").options[0], 5);
-    EXPECT_EQ(LoadWith("options=5").options[6], 200);
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,100").options[20], 512);
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,9000").options[20], 4096);
+    EXPECT_EQ(LoadWith("options=5").options[Opt::ConnectOnStartup], 5);
+    EXPECT_EQ(LoadWith("options=5").options[Opt::DdeDelay], 200);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,100").options[Opt::PacketSize], 512);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,0,0,9000").options[Opt::PacketSize], 4096);
     // Perform on connect needs commands to perform.
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1").options[18], 0);
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Perform]\np0=/join #a\n").options[18], 1);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1").options[Opt::PerformOnConnect], 0);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Perform]\np0=/join #a\n")
+                  .options[Opt::PerformOnConnect],
+              1);
     // The old single perform line counts: it moves to [Perform] later in the load.
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=/join #a\n").options[18], 1);
-    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=\n").options[18], 0);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=/join #a\n")
+                  .options[Opt::PerformOnConnect],
+              1);
+    EXPECT_EQ(LoadWith("options=0,1,0,0,0,0,200,0,0,0,1,1,0,0,0,0,1,0,1", "[Text]\nperform=\n")
+                  .options[Opt::PerformOnConnect],
+              0);
 
     auto timer = LoadWith("options2=5,50,0,0,1,2,60");
-    EXPECT_EQ((std::array{timer.options2[4], timer.options2[5], timer.options2[6]}), (std::array{0, 0, 0}));
+    EXPECT_EQ((std::array{timer.options[Opt::TimerHours], timer.options[Opt::TimerMinutes],
+                          timer.options[Opt::TimerSeconds]}),
+              (std::array{0, 0, 0}));
     timer = LoadWith("options2=5,50,0,0,1,2,59");
-    EXPECT_EQ((std::array{timer.options2[4], timer.options2[5], timer.options2[6]}), (std::array{1, 2, 59}));
-    EXPECT_EQ(LoadWith("options2=5,-3").options2[1], 0);
+    EXPECT_EQ((std::array{timer.options[Opt::TimerHours], timer.options[Opt::TimerMinutes],
+                          timer.options[Opt::TimerSeconds]}),
+              (std::array{1, 2, 59}));
+    EXPECT_EQ(LoadWith("options2=5,-3").options[Opt::BeepDelay], 0);
     auto lookup = LoadWith("options2=5,50,0,0,0,0,0,0,1,1,1,1\noptions4=500,0,0,0,0,0,1,1,1,0,0,0");
-    EXPECT_EQ(lookup.options4[11], 1);
+    EXPECT_EQ(lookup.options[Opt::AlwaysLookUpAddress], 1);
 
     auto o3 = LoadWith("options3=0,1,0,1,1,0,0,0,0,4,4,0,0,0,1,0,0,0,0,4");
-    EXPECT_EQ(o3.options3[7], 1);
-    EXPECT_EQ(o3.options3[9], 60);
-    EXPECT_EQ(o3.options3[10], 120);
-    EXPECT_EQ(o3.options3[19], 120);
+    EXPECT_EQ(o3.options[Opt::DefaultUserLevel], 1);
+    EXPECT_EQ(o3.options[Opt::DccDialogTimeout], 60);
+    EXPECT_EQ(o3.options[Opt::DccTransferTimeout], 120);
+    EXPECT_EQ(o3.options[Opt::FileServerTimeout], 120);
 
-    EXPECT_EQ(LoadWith("options4=50").options4[0], 200);
-    EXPECT_EQ(LoadWith("options4=30001").options4[0], 30000);
-    EXPECT_EQ(LoadWith("options4=32767").options4[0], 30000);
-    EXPECT_EQ(LoadWith("options4=99999").options4[0], 30000);
+    EXPECT_EQ(LoadWith("options4=50").options[Opt::BufferLines], 200);
+    EXPECT_EQ(LoadWith("options4=30001").options[Opt::BufferLines], 30000);
+    EXPECT_EQ(LoadWith("options4=32767").options[Opt::BufferLines], 30000);
+    EXPECT_EQ(LoadWith("options4=99999").options[Opt::BufferLines], 30000);
 
-    EXPECT_EQ(LoadWith("options5=800,0,0").options5[2], 1);
-    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,0,-1").options5[6], 999);
-    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,500,100").options5[6], 500);
-    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,5000,100").options5[5], 999);
+    EXPECT_EQ(LoadWith("options5=800,0,0").options[Opt::SendDialogFillSpaces], 1);
+    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,0,-1").options[Opt::ListMaxUsers], 999);
+    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,500,100").options[Opt::ListMaxUsers], 500);
+    EXPECT_EQ(LoadWith("options5=800,0,1,1,0,5000,100").options[Opt::ListMinUsers], 999);
 
-    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,0").options6[10], 1);
-    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,500").options6[10], 100);
-    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,4,100000").options6[11], 100000);
+    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,0").options[Opt::MaxDepth], 1);
+    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,500").options[Opt::MaxDepth], 100);
+    EXPECT_EQ(LoadWith("options6=1,1,1,1,1,1,1,1,1,1,4,100000").options[Opt::PumpLimit], 100000);
 }
 
 TEST(OptionsVector, UnusedPositionsWrittenAsZero) {
     Settings s;
-    s.options3[15] = s.options3[17] = s.options3[22] = s.options3[23] = s.options3[24] = 7;
-    s.options4[3] = s.options4[12] = 7;
-    s.options5[9] = 7;
+    s.options[Opt::Spare3At15] = s.options[Opt::Spare3At17] = s.options[Opt::Spare3At22] = s.options[Opt::Spare3At23] =
+        s.options[Opt::Spare3At24] = 7;
+    s.options[Opt::Spare4At3] = s.options[Opt::Spare4At12] = 7;
+    s.options[Opt::Spare5At9] = 7;
     const auto texts = FormatAllOptions(s);
     EXPECT_EQ(texts[2], "0,1,0,1,1,0,0,1,0,60,120,0,0,0,1,0,0,0,0,120,20,10,0,0,0,");
     EXPECT_EQ(texts[3], "500,0,0,0,0,0,1,1,1,0,0,1,0,0,0,0,0,1,0,1,0,0,0,0,1,1,0,0,0,");
     EXPECT_EQ(texts[4], "800,0,1,1,0,0,999,0,0,0,1,0,1,0,0,0,10,0,0,1,");
-    s.options6[11] = 3000000;
+    s.options[Opt::PumpLimit] = 3000000;
     EXPECT_EQ(FormatAllOptions(s)[5], "1,1,1,1,1,1,1,1,1,1,4,3000000,");
 }
 
 TEST(OptionsVector, WrittenTextReadsBackTheSame) {
     Settings s;
-    s.options[0] = 1;
-    s.options2[0] = -12;
-    s.options4[0] = 12345;
-    s.options6[11] = 1 << 30;
+    s.options[Opt::ConnectOnStartup] = 1;
+    s.options[Opt::BeepCount] = -12;
+    s.options[Opt::BufferLines] = 12345;
+    s.options[Opt::PumpLimit] = 1 << 30;
     const auto texts = FormatAllOptions(s);
     Settings back;
-    ParseOptionsVector(texts[0], back.options);
-    ParseOptionsVector(texts[1], back.options2);
-    ParseOptionsVector(texts[3], back.options4);
-    ParseOptionsVector(texts[5], back.options6, 11);
+    for (int list = 1; list <= 6; ++list)
+        ParseOptionsVector(texts[std::size_t(list - 1)], back.options.List(list), list == 6 ? 11 : std::size_t(-1));
     EXPECT_EQ(back.options, s.options);
-    EXPECT_EQ(back.options2, s.options2);
-    EXPECT_EQ(back.options4, s.options4);
-    EXPECT_EQ(back.options6, s.options6);
 }
 
 }  // namespace

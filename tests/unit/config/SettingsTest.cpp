@@ -58,7 +58,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
     EXPECT_TRUE(std::filesystem::exists(dir / "popups.ini"));
     EXPECT_TRUE(s.dde.serverStatus);
     EXPECT_EQ(s.dde.serviceName, "Zolv");
-    EXPECT_EQ(s.options4[0], 500);
+    EXPECT_EQ(s.options[Opt::BufferLines], 500);
 }
 
 TEST_F(SettingsTest, FirstStartOffersWellKnownNetworks) {
@@ -223,7 +223,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     s.notify = StringList{"friend", "", "+other NOTE: hi"};
     s.servers.entries = StringList{"ASERVER:irc.a:6667GROUP:g"};
     s.servers.current = ParseServerEntry("ASERVER:irc.a:6667GROUP:g");
-    s.options4[0] = 1000;
+    s.options[Opt::BufferLines] = 1000;
     s.dirs.logDir = dir / "missing-logs";
     const auto before = std::filesystem::last_write_time(ini);
     auto failures = SaveAll(config, s);
@@ -244,7 +244,7 @@ TEST_F(SettingsTest, SaveAllRoundTripsEverything) {
     EXPECT_EQ(back.user, "Bob");
     EXPECT_EQ(back.lineSeparator, " ");
     EXPECT_FALSE(back.showFormatCodes);
-    EXPECT_EQ(back.options4[0], 1000);
+    EXPECT_EQ(back.options[Opt::BufferLines], 1000);
     EXPECT_EQ(back.notify.Texts(), (std::vector<std::string>{"friend", "+other NOTE: hi"}));
     EXPECT_EQ(back.servers.entries, s.servers.entries);
     EXPECT_EQ(back.servers.current, s.servers.current);
@@ -315,7 +315,7 @@ TEST_F(SettingsTest, ReportsWhatCouldNotBeRead) {
     const Settings s = LoadFresh();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].text, "*** Unable to read settings file " + ini + ": Is a directory");
-    EXPECT_EQ(s.options4[0], 500);
+    EXPECT_EQ(s.options[Opt::BufferLines], 500);
 }
 
 TEST_F(SettingsTest, SaveListByName) {

@@ -26,7 +26,7 @@ protected:
         Write("music/song.wav", 5);
         settings.dirs.sendDir = dir.path;
         settings.baseDirectory = dir.path;
-        settings.options[20] = 1024;
+        settings.options[Opt::PacketSize] = 1024;
         settings.dccNicks.PushFront("carol", 0, 21);
         settings.dccNicks.PushFront("bob", 0, 21);
         model.SetHost(DccSendModel::Host{
@@ -154,7 +154,7 @@ TEST_F(DccSendModelTest, PacketSizeOutOfRangeIsCorrectedAndTheDialogStays) {
         EXPECT_EQ(beeps, 1) << c.typed;
     }
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(settings.options[20], 1024);
+    EXPECT_EQ(settings.options[Opt::PacketSize], 1024);
 }
 
 TEST_F(DccSendModelTest, NoNickOrNoFileBeepsAndStays) {
@@ -199,9 +199,9 @@ TEST_F(DccSendModelTest, SendStartsEveryChosenFileAndRemembersTheFields) {
     // Names keep their case: on this file system another case is another file.
     EXPECT_EQ(started[0].paths, (std::vector<std::string>{dir / "Notes.txt", dir / "README"}));
     EXPECT_EQ(settings.dirs.sendDir, dir.path);
-    EXPECT_EQ(settings.options[20], 4096);
-    EXPECT_EQ(settings.options4[5], 1);
-    EXPECT_EQ(settings.options4[9], 1);
+    EXPECT_EQ(settings.options[Opt::PacketSize], 4096);
+    EXPECT_EQ(settings.options[Opt::SendDialogMinimise], 1);
+    EXPECT_EQ(settings.options[Opt::SendDialogFastSend], 1);
     EXPECT_EQ(beeps, 0);
 
     ASSERT_TRUE(model.ChangeDirectory("music"));
@@ -209,7 +209,7 @@ TEST_F(DccSendModelTest, SendStartsEveryChosenFileAndRemembersTheFields) {
     model.fastSend = false;
     EXPECT_EQ(model.Send(), DccSendModel::Outcome::Start);
     EXPECT_EQ(settings.dirs.sendDir, dir / "music/");
-    EXPECT_EQ(settings.options4[9], 0);
+    EXPECT_EQ(settings.options[Opt::SendDialogFastSend], 0);
 }
 
 }  // namespace

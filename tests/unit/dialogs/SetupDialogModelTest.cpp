@@ -44,10 +44,10 @@ TEST_F(SetupModelTest, OpenShowsTheSettings) {
     EXPECT_EQ(model.fields.identPort, "113");
     EXPECT_EQ(model.fields.identSystem, "UNIX");
     EXPECT_EQ(model.fields.socksPort, "1080");
-    EXPECT_TRUE(model.fields.lookUpHost);    // options2[11] defaults to 1
-    EXPECT_TRUE(model.fields.quickAddress);  // options3[4] defaults to 1
-    EXPECT_TRUE(model.fields.setupAtStart);  // options3[1]
-    EXPECT_EQ(model.fields.retries, 1);      // options5[15] is 0 in the file; the dialog shows at least 1
+    EXPECT_TRUE(model.fields.lookUpHost);    // AlwaysLookUpHost defaults to 1
+    EXPECT_TRUE(model.fields.quickAddress);  // QuickAddress defaults to 1
+    EXPECT_TRUE(model.fields.setupAtStart);  // SetupOnStartup
+    EXPECT_EQ(model.fields.retries, 1);      // Retries is 0 in the file; the dialog shows at least 1
     EXPECT_EQ(model.fields.timeout, 10);
     EXPECT_EQ(model.servers.Descriptions(), (std::vector<std::string>{"EFnet", "Home", "Under"}));
     EXPECT_EQ(model.InitialSelection(), 1u);  // the current server
@@ -128,17 +128,17 @@ TEST_F(SetupModelTest, OkWritesEveryPageBack) {
     EXPECT_EQ(settings.nick, "bob");
     EXPECT_EQ(settings.anick, "bob2");
     EXPECT_EQ(settings.localHost, "laptop");
-    EXPECT_EQ(settings.options3[4], 0);
-    EXPECT_EQ(settings.options3[1], 0);
-    EXPECT_EQ(settings.options5[13], 1);
-    EXPECT_EQ(settings.options5[14], 1);
-    EXPECT_EQ(settings.options5[15], 3);
-    EXPECT_EQ(settings.options5[16], 45);
+    EXPECT_EQ(settings.options[Opt::QuickAddress], 0);
+    EXPECT_EQ(settings.options[Opt::SetupOnStartup], 0);
+    EXPECT_EQ(settings.options[Opt::ServerToTop], 1);
+    EXPECT_EQ(settings.options[Opt::RetryConnect], 1);
+    EXPECT_EQ(settings.options[Opt::Retries], 3);
+    EXPECT_EQ(settings.options[Opt::ConnectTimeout], 45);
     EXPECT_TRUE(settings.identActive);
     EXPECT_EQ(settings.identUserId, "bobby");
     EXPECT_EQ(settings.identSystem, "LINUX");
     EXPECT_EQ(settings.identPort, 1113);
-    EXPECT_EQ(settings.options[3], 1);
+    EXPECT_EQ(settings.options[Opt::ShowIdentRequests], 1);
     EXPECT_TRUE(settings.socks.enabled);
     EXPECT_EQ(settings.socks.hostName, "proxy.lan");
     EXPECT_EQ(settings.socks.port, 1081);
@@ -188,15 +188,15 @@ const struct {
      [](const Settings& s) { EXPECT_EQ(s.socks.port, 9050); }},
     {"RetriesShownAsOneAreStoredAsOne", [](SetupFields&) {},
      [](const Settings& s) {
-         EXPECT_EQ(s.options5[15], 1);
-         EXPECT_EQ(s.options5[16], 10);
+         EXPECT_EQ(s.options[Opt::Retries], 1);
+         EXPECT_EQ(s.options[Opt::ConnectTimeout], 10);
      }},
     {"RetriesAtLeastOne", [](SetupFields& f) { f.retries = 0; },
-     [](const Settings& s) { EXPECT_EQ(s.options5[15], 1); }},
+     [](const Settings& s) { EXPECT_EQ(s.options[Opt::Retries], 1); }},
     {"TimeoutAtLeastTen", [](SetupFields& f) { f.timeout = 3; },
-     [](const Settings& s) { EXPECT_EQ(s.options5[16], 10); }},
+     [](const Settings& s) { EXPECT_EQ(s.options[Opt::ConnectTimeout], 10); }},
     {"TimeoutFitsSixteenBits", [](SetupFields& f) { f.timeout = 100000; },
-     [](const Settings& s) { EXPECT_EQ(s.options5[16], 32767); }},
+     [](const Settings& s) { EXPECT_EQ(s.options[Opt::ConnectTimeout], 32767); }},
     {"NickCutTo100Bytes", [](SetupFields& f) { f.nick = std::string(99, 'n') + "\xc3\xa9"; },
      [](const Settings& s) { EXPECT_EQ(s.nick, std::string(99, 'n')); }},  // never half a character
     {"HostLookUpImpliesAddress",
@@ -205,8 +205,8 @@ const struct {
          f.lookUpAddress = false;
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.options2[11], 1);
-         EXPECT_EQ(s.options4[11], 1);
+         EXPECT_EQ(s.options[Opt::AlwaysLookUpHost], 1);
+         EXPECT_EQ(s.options[Opt::AlwaysLookUpAddress], 1);
      }},
     {"NeitherLookUp",
      [](SetupFields& f) {
@@ -214,8 +214,8 @@ const struct {
          f.lookUpAddress = false;
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.options2[11], 0);
-         EXPECT_EQ(s.options4[11], 0);
+         EXPECT_EQ(s.options[Opt::AlwaysLookUpHost], 0);
+         EXPECT_EQ(s.options[Opt::AlwaysLookUpAddress], 0);
      }},
     {"LocalIpSetsTheNumber", [](SetupFields& f) { f.localIp = "192.168.1.20"; },
      [](const Settings& s) { EXPECT_EQ(s.longIp, 0xC0A80114u); }},
@@ -347,7 +347,7 @@ TEST_F(SetupModelTest, ConnectWithOneEntryMovesItToTheTop) {
     EXPECT_FALSE(model.IsOpen());
     EXPECT_TRUE(model.LastOutcome().connect);
     EXPECT_TRUE(model.LastOutcome().save.identityAndServers);
-    EXPECT_EQ(settings.options5[13], 1);
+    EXPECT_EQ(settings.options[Opt::ServerToTop], 1);
     EXPECT_EQ(settings.servers.Descriptions(), (std::vector<std::string>{"Under", "EFnet", "Home"}));
     EXPECT_EQ(settings.servers.rotation, (std::vector<std::string>{"UnderSERVER:irc.under:6668GROUP:un"}));
     EXPECT_EQ(settings.servers.current, (ServerEntry{"Under", "irc.under", 6668, "", "un"}));
@@ -471,8 +471,8 @@ TEST(SetupModel, SavedGroupsReadBackAndKeepPasswordsOutOfTheFile) {
     EXPECT_EQ(loaded.identPort, 1113);
     EXPECT_TRUE(loaded.socks.enabled);
     EXPECT_EQ(loaded.socks.hostName, "proxy");
-    EXPECT_EQ(loaded.options5[14], 1);
-    EXPECT_EQ(loaded.options5[15], 4);
+    EXPECT_EQ(loaded.options[Opt::RetryConnect], 1);
+    EXPECT_EQ(loaded.options[Opt::Retries], 4);
     EXPECT_EQ(loaded.servers.entries.Texts(), (std::vector<std::string>{"NetSERVER:irc.net:6667GROUP:g"}));
     EXPECT_EQ(loaded.servers.current.host, "irc.net");
 }

@@ -331,7 +331,7 @@ TEST_F(InputFixture, UpAndDownWalkTheHistoryOnlyInASingleLineBox) {
 
     // The two-line box keeps the arrows for its caret; the status window
     // never has that box.
-    settings.options2[kOpt2MultiLineInput] = 1;
+    settings.options[Opt::MultiLineInput] = 1;
     EXPECT_FALSE(input.KeyDown(chan, Control::InputLine, KeyEvent{.key = Key::Up}));
     input.SubmitInput(status, {"/lusers"}, false);
     EXPECT_TRUE(input.KeyDown(status, Control::InputLine, KeyEvent{.key = Key::Up}));
@@ -480,7 +480,7 @@ TEST_F(InputFixture, EscapeMinimisesOnlyWithItsOption) {
     windows.SetActiveWindow(chan);
     EXPECT_TRUE(input.RunAccelerator(kCmdEscape));
     EXPECT_TRUE(host.minimised.empty());
-    settings.options4[1] = 1;
+    settings.options[Opt::EscapeMinimises] = 1;
     EXPECT_TRUE(input.RunAccelerator(kCmdEscape));
     EXPECT_TRUE(input.RunAccelerator(kCmdEscape));  // already minimised
     EXPECT_EQ(host.minimised, std::vector<WindowId>{chan});

@@ -124,7 +124,7 @@ public:
 class InputFixture : public testing::Test {
 protected:
     InputFixture() {
-        settings.options2[kOpt2IconifyQueries] = 0;
+        settings.options[Opt::IconifyQueries] = 0;
         status = windows.OpenWindow("Status Window");
     }
 

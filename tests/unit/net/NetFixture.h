@@ -138,9 +138,9 @@ protected:
     }
 
     void SetRetry(int count, int timeout = 10) {
-        settings.options5[14] = 1;
-        settings.options5[15] = count;
-        settings.options5[16] = timeout;
+        settings.options[Opt::RetryConnect] = 1;
+        settings.options[Opt::Retries] = count;
+        settings.options[Opt::ConnectTimeout] = timeout;
     }
 
     std::vector<std::string> StatusTexts() const {

@@ -138,7 +138,7 @@ TEST_F(Registration, IncompleteIdentityOpensSetup) {
 }
 
 TEST_F(Registration, PerformAndJoinsRunOnTheFirstEndOfMotd) {
-    settings.options[18] = 1;
+    settings.options[Opt::PerformOnConnect] = 1;
     settings.perform.Append("/join #zolv");
     settings.perform.Append("/mode $me +i");
     pendingJoins = "#a,#b";
@@ -295,7 +295,7 @@ TEST_F(Closing, RemoteCloseBeforeAnyDataIsADisconnection) {
 }
 
 TEST_F(Closing, ReconnectsAfterAnUnexpectedDisconnection) {
-    settings.options4[4] = 1;
+    settings.options[Opt::Reconnect] = 1;
     sim::FakePeer* first = Register();
     first->Close();
     loop.RunPending();
@@ -308,7 +308,7 @@ TEST_F(Closing, ReconnectsAfterAnUnexpectedDisconnection) {
 }
 
 TEST_F(Closing, UserDisconnectSendsQuitAndNeverReconnects) {
-    settings.options4[4] = 1;
+    settings.options[Opt::Reconnect] = 1;
     settings.quitMessage = "See you";
     sim::FakePeer* peer = Register();
     printed.clear();
@@ -340,7 +340,7 @@ TEST_F(Closing, CancelWhileConnectingNeverRetries) {
 }
 
 TEST_F(Closing, DisconnectSoundFollowsItsSetting) {
-    settings.options2[9] = 2;
+    settings.options[Opt::DisconnectSound] = 2;
     settings.waves.disconnect = "gone.wav";
     settings.dirs.wavesDir = "/tmp/waves/";
     sim::FakePeer* peer = Register();

@@ -33,7 +33,7 @@ class CapabilityEvents : public ProtocolTest {
 protected:
     CapabilityEvents() {
         parts.addresses = &addresses;
-        settings.options4[22] = 1;  // the internal address list
+        settings.options[Opt::AddressList] = 1;  // the internal address list
     }
     Addresses addresses;
 };
@@ -54,7 +54,7 @@ TEST_F(CapabilityEvents, TagsAreInvisibleToTheHandlers) {
 }
 
 TEST_F(CapabilityEvents, ServerTimeDatesTheLineItCameWith) {
-    settings.options5[11] = 1;  // time stamps
+    settings.options[Opt::TimestampEvents] = 1;  // time stamps
     Channel("#c");
     const std::string then = TimeStamp(platform.clock.ToLocal(1704164645));  // 2024-01-02 03:04:05 UTC
     const std::string now = TimeStamp(platform.clock.ToLocal(platform.clock.Now()));
@@ -99,7 +99,7 @@ TEST_F(CapabilityEvents, AwayAndChghostKeepAddressesCurrentQuietly) {
 }
 
 TEST_F(CapabilityEvents, InviteOfSomeoneElseIsToldInTheChannel) {
-    settings.options4[25] = 0;  // invitations in the status window
+    settings.options[Opt::InvitesInActive] = 0;  // invitations in the status window
     Channel("#c");
     Recv(":ann!a@h INVITE bob #c");
     Recv(":ann!a@h INVITE bob #elsewhere");  // a channel we are not on: nothing

@@ -49,25 +49,27 @@ const DispatchCase kCases[] = {
     {"ChannelMessageNoWindowDropped", {}, {}, ":ann!a@h PRIVMSG #nowhere :hi", {}, {}},
     {"JoinOtherInChannel", {}, {}, ":cat!c@h JOIN :#c", {"#c|*** cat (c@h) has joined #c|2"}, {}},
     {"JoinOtherNoAddresses",
-     [](Settings& s) { s.options[1] = 0; },
+     [](Settings& s) { s.options[Opt::ShowAddresses] = 0; },
      {},
      ":cat!c@h JOIN #c",
      {"#c|*** cat has joined #c|2"},
      {}},
     {"JoinAltInChannel",
-     [](Settings& s) { s.options3[18] = 1; },
+     [](Settings& s) { s.options[Opt::AltJoinPartFormat] = 1; },
      {},
      ":cat!c@h JOIN #c",
      {"#c|*** Joins: cat (c@h)|2"},
      {}},
     {"JoinAltStatus",
-     [](Settings& s) { s.options3[18] = 1, s.options4[24] = 0, s.options[1] = 0; },
+     [](Settings& s) {
+         s.options[Opt::AltJoinPartFormat] = 1, s.options[Opt::ShowJoins] = 0, s.options[Opt::ShowAddresses] = 0;
+     },
      {},
      ":cat!c@h JOIN #c",
      {"-", "Status Window|*** Joins #c: cat|2", "-"},
      {}},
     {"JoinStatusPlain",
-     [](Settings& s) { s.options4[24] = 0; },
+     [](Settings& s) { s.options[Opt::ShowJoins] = 0; },
      {},
      ":cat!c@h JOIN #c",
      {"-", "Status Window|*** cat (c@h) has joined #c|2", "-"},
@@ -77,7 +79,7 @@ const DispatchCase kCases[] = {
     {"OwnJoinOpensWindow", {}, {}, ":me!u@h JOIN #new", {"#new|*** Now talking in #new|2"}, {"MODE #new\n"}},
     {"PartOther", {}, {}, ":ann!a@h PART #c", {"#c|*** ann (a@h) has left #c|2"}, {}},
     {"PartAltStatus",
-     [](Settings& s) { s.options3[18] = 1, s.options4[24] = 0; },
+     [](Settings& s) { s.options[Opt::AltJoinPartFormat] = 1, s.options[Opt::ShowJoins] = 0; },
      {},
      ":ann!a@h PART #c",
      {"-", "Status Window|*** Parts #c: ann (a@h)|2", "-"},
@@ -90,7 +92,7 @@ const DispatchCase kCases[] = {
      {"-", "Status Window|*** You were kicked from #c by bob (bye)|2", "-"},
      {}},
     {"KickOwnRejoin",
-     [](Settings& s) { s.options[7] = 1; },
+     [](Settings& s) { s.options[Opt::RejoinOnKick] = 1; },
      {},
      ":bob!b@h KICK #c me :bye",
      {"#c|*** You were kicked by bob (bye)|2", "#c|*** Attempting to rejoin...|1", "-",
@@ -110,13 +112,13 @@ const DispatchCase kCases[] = {
      {"#c|*** ann has quit IRC (gone)|1", "-", "Status Window|*** ann (a@h) Quit (gone)|1", "-"},
      {}},
     {"QuitAltNoMessage",
-     [](Settings& s) { s.options3[18] = 1; },
+     [](Settings& s) { s.options[Opt::AltJoinPartFormat] = 1; },
      {},
      ":ann!a@h QUIT",
      {"#c|*** Quits: ann|1", "-", "Status Window|*** ann (a@h) Quit|1", "-"},
      {}},
     {"QuitNotInChannels",
-     [](Settings& s) { s.options2[16] = 0; },
+     [](Settings& s) { s.options[Opt::ShowQuits] = 0; },
      {},
      ":ann!a@h QUIT :x",
      {"-", "Status Window|*** ann (a@h) Quit (x)|1", "-"},
@@ -125,13 +127,13 @@ const DispatchCase kCases[] = {
     {"NickOwn", {}, {}, ":me!u@h NICK :you", {"-", "Status Window|*** Your nick is now you|2", "-"}, {}},
     {"ModeInChannel", {}, {}, ":bob!b@h MODE #c +o ann", {"#c|*** bob sets mode: +o ann|2"}, {}},
     {"ModeInStatus",
-     [](Settings& s) { s.options5[3] = 0; },
+     [](Settings& s) { s.options[Opt::ShowModes] = 0; },
      {},
      ":bob!b@h MODE #c +t",
      {"-", "Status Window|*** bob sets #c mode: +t|2", "-"},
      {"MODE #c\n"}},
     {"ModeOwnUser",
-     [](Settings& s) { s.options5[3] = 0; },
+     [](Settings& s) { s.options[Opt::ShowModes] = 0; },
      {},
      ":me MODE me :+i",
      {"-", "Status Window|*** me sets mode: +i|2", "-"},
@@ -146,13 +148,15 @@ const DispatchCase kCases[] = {
     {"TopicChanged", {}, {}, ":ann!a@h TOPIC #c :new topic", {"#c|*** ann changes topic to \"new topic\"|1"}, {}},
     {"TopicNoWindow", {}, {}, ":ann!a@h TOPIC #zz :x", {}, {}},
     {"InviteWithAddress",
-     [](Settings& s) { s.options4[25] = 0; },
+     [](Settings& s) { s.options[Opt::InvitesInActive] = 0; },
      {},
      ":ann!a@h INVITE me :#fun",
      {"-", "Status Window|*** ann (a@h) invites you to join #fun|2", "-"},
      {}},
     {"InviteAutoJoin",
-     [](Settings& s) { s.options4[25] = 0, s.options4[10] = 1, s.options[1] = 0; },
+     [](Settings& s) {
+         s.options[Opt::InvitesInActive] = 0, s.options[Opt::JoinOnInvite] = 1, s.options[Opt::ShowAddresses] = 0;
+     },
      {},
      ":ann!a@h INVITE me :#fun",
      {"-", "Status Window|*** ann invites you to join #fun|2", "-"},
@@ -169,13 +173,13 @@ const DispatchCase kCases[] = {
      {}},
     {"PrivateOpensQuery", {}, {}, ":zed!z@h PRIVMSG me :hi there", {"zed|<zed> hi there|0"}, {}},
     {"PrivateWhoisOnQuery",
-     [](Settings& s) { s.options2[18] = 1; },
+     [](Settings& s) { s.options[Opt::WhoisOnQuery] = 1; },
      {},
      ":zed!z@h PRIVMSG me :hi",
      {"zed|<zed> hi|0"},
      {"WHOIS zed\n"}},
     {"PrivateDedicated",
-     [](Settings& s) { s.options[21] = 1; },
+     [](Settings& s) { s.options[Opt::MessageWindow] = 1; },
      {},
      ":zed!z@h PRIVMSG me :hi",
      {"Message Window|*zed* hi|0"},
@@ -187,7 +191,7 @@ const DispatchCase kCases[] = {
      {"-", "Status Window|[oper] maintenance|5", "-"},
      {}},
     {"TimestampedJoin",
-     [](Settings& s) { s.options5[11] = 1; },
+     [](Settings& s) { s.options[Opt::TimestampEvents] = 1; },
      {},
      ":cat!c@h JOIN #c",
      {"#c|[12:00] *** cat (c@h) has joined #c|2"},
@@ -200,7 +204,8 @@ TEST_F(ProtocolTest, DispatchesEachCommand) {
         SCOPED_TRACE(c.name);
         settings = DefaultSettings();
         settings.baseDirectory = sim.BaseDirectory();
-        settings.options2[14] = settings.options2[15] = settings.options2[21] = settings.options3[3] = 0;
+        settings.options[Opt::QuerySound] = settings.options[Opt::NoticeSound] = settings.options[Opt::InviteSound] =
+            settings.options[Opt::SendRequestSound] = 0;
         if (c.options) c.options(settings);
         windows = FakeWindows();
         server = FakeServer();
@@ -257,7 +262,7 @@ TEST_F(ProtocolTest, OwnModesRebuildText) {
 }
 
 TEST_F(ProtocolTest, RejoinWaitEndsOnlyWithOwnJoin) {
-    settings.options[7] = 1;
+    settings.options[Opt::RejoinOnKick] = 1;
     const WindowId window = Channel("#c");
     Recv(":bob!b@h KICK #c me :out");
     EXPECT_FALSE(windows.Get(window)->inputEnabled);
@@ -382,8 +387,8 @@ public:
 TEST_F(ProtocolTest, EventsFiredWithModeChanges) {
     RecordingRemote remote;
     parts.remote = &remote;
-    settings.options3[13] = 1;
-    settings.options3[5] = 1;
+    settings.options[Opt::RemoteEvents] = 1;
+    settings.options[Opt::RemoteRaw] = 1;
     Channel("#c");
     Recv(":irc.test 353 me = #c :@ann bob");
     remote.fired.clear();
@@ -403,7 +408,7 @@ TEST_F(ProtocolTest, HaltedTextOpensNoQuery) {
     RecordingRemote remote;
     remote.halt = true;
     parts.remote = &remote;
-    settings.options3[13] = 1;
+    settings.options[Opt::RemoteEvents] = 1;
     Recv(":zed!z@h PRIVMSG me :hi");
     EXPECT_EQ(windows.FindWindowByName("zed"), WindowId{});
     EXPECT_TRUE(windows.shown.empty());
@@ -425,7 +430,7 @@ TEST_F(ProtocolTest, IgnoreListConsultedOnlyWhenActive) {
     Recv(":Ann!A@H PRIVMSG #c :hi");
     EXPECT_TRUE(ignore.asked.empty());
     EXPECT_EQ(windows.shown.size(), 1u);
-    settings.options[9] = 1;
+    settings.options[Opt::IgnoreActive] = 1;
     windows.shown.clear();
     Recv(":Ann!A@H PRIVMSG #c :hi");
     Recv(":Ann!A@H PRIVMSG me :hi");
@@ -457,7 +462,7 @@ TEST_F(ProtocolTest, ProtectionAnswersOthersOnly) {
     };
     ProtectAll protect;
     parts.opLists = &protect;
-    settings.options[13] = 1;
+    settings.options[Opt::ProtectActive] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         windows = FakeWindows();
@@ -473,7 +478,7 @@ TEST_F(ProtocolTest, ProtectionAnswersOthersOnly) {
 }
 
 TEST_F(ProtocolTest, NewConnectionForgetsInvitedChannel) {
-    settings.options4[10] = 1;
+    settings.options[Opt::JoinOnInvite] = 1;
     Recv(":ann!a@h INVITE me :#fun");
     EXPECT_EQ(D().LastInvitedChannel(), "#fun");
     D().ResetForConnect();

@@ -161,7 +161,7 @@ TEST_F(ProtocolTest, NamesForChannelWithoutWindowChangesNothing) {
 }
 
 TEST_F(ProtocolTest, RejoinFailureClosesWindowAndForgetsInvite) {
-    settings.options[7] = 1;
+    settings.options[Opt::RejoinOnKick] = 1;
     const WindowId window = Channel("#c");
     Recv(":bob!b@h KICK #c me :out");
     windows.shown.clear();
@@ -190,7 +190,7 @@ TEST_F(ProtocolTest, SilentUserInfoCollection) {
 }
 
 TEST_F(ProtocolTest, ChannelsListFiltersSortsAndWritesFile) {
-    settings.options5[5] = 2;  // at least two users
+    settings.options[Opt::ListMinUsers] = 2;  // at least two users
     D().SetChannelsListFilter("", "");
     Recv(":s 321 me Channel :Users Name");
     Recv(":s 322 me #zeta 5 :last");
@@ -245,7 +245,7 @@ TEST_F(ProtocolTest, ChannelsListFillsInSortedBatches) {
 
 // Rows received before a pause in the listing show without waiting for the rest.
 TEST_F(ProtocolTest, ChannelsListShowsRowsWhenTheServerPauses) {
-    settings.options5[18] = 1;  // unsorted
+    settings.options[Opt::ListNoSort] = 1;  // unsorted
     D().SetChannelsListFilter("", "");
     Recv(":s 321 me Channel :Users Name");
     Recv(":s 322 me #b 4 :");

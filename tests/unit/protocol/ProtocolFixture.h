@@ -159,8 +159,9 @@ class ProtocolTest : public ::testing::Test {
 protected:
     ProtocolTest() : settings(DefaultSettings()) {
         settings.baseDirectory = sim.BaseDirectory();
-        settings.options2[14] = settings.options2[15] = settings.options2[21] = 0;  // no sounds
-        settings.options3[3] = 0;
+        settings.options[Opt::QuerySound] = settings.options[Opt::NoticeSound] = settings.options[Opt::InviteSound] =
+            0;  // no sounds
+        settings.options[Opt::SendRequestSound] = 0;
     }
 
     Dispatcher& D() {

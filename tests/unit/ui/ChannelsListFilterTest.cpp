@@ -33,11 +33,11 @@ TEST(Sha256, KnownDigests) {
 
 ChannelFilter Filter(int minimum, int maximum, bool topics, bool nonAlnum, const char* match, const char* hide) {
     Settings settings;
-    settings.options5[kOpt5ListMinimumUsers] = minimum;
-    settings.options5[kOpt5ListMaximumUsers] = maximum;
-    settings.options5[kOpt5ListMatchTopics] = topics;
-    settings.options5[kOpt5ListHideNonAlnum] = nonAlnum;
-    settings.options5[kOpt5ListHideMatching] = hide != nullptr;
+    settings.options[Opt::ListMinUsers] = minimum;
+    settings.options[Opt::ListMaxUsers] = maximum;
+    settings.options[Opt::ListMatchTopics] = topics;
+    settings.options[Opt::ListHideNonAlnum] = nonAlnum;
+    settings.options[Opt::ListHideMatching] = hide != nullptr;
     return ChannelFilter::From(settings, match, hide ? hide : "");
 }
 
@@ -76,9 +76,9 @@ TEST(ChannelsListFilter, EntriesAreShownHiddenOrNotSaved) {
 
 TEST(ChannelsListFilter, HideWordsCountOnlyWhileHidingIsOn) {
     Settings settings;
-    settings.options5[kOpt5ListHideMatching] = 0;
+    settings.options[Opt::ListHideMatching] = 0;
     EXPECT_TRUE(ChannelFilter::From(settings, "", "warez").hideWords.empty());
-    settings.options5[kOpt5ListHideMatching] = 1;
+    settings.options[Opt::ListHideMatching] = 1;
     EXPECT_EQ(ChannelFilter::From(settings, "", "Warez  Spam").hideWords, (std::vector<std::string>{"warez", "spam"}));
     // At most 91 words are used.
     std::string many;

@@ -96,7 +96,7 @@ TEST_F(Output, LineGroupsRunFrom1To500AndWrap) {
 }
 
 TEST_F(Output, ScrolledBackBufferGrowsThenTrimsInOneGo) {
-    settings.options4[kOpt4BufferLines] = 200;
+    settings.options[Opt::BufferLines] = 200;
     const WindowId channel = windows.OpenWindow("#zolv");
     for (int i = 0; i < 200; ++i) windows.PrintText(channel, "line " + std::to_string(i), LineColour::kNormal);
     EXPECT_EQ(Record(channel).lineCount, 200);
@@ -115,9 +115,9 @@ TEST_F(Output, ScrolledBackBufferGrowsThenTrimsInOneGo) {
 }
 
 TEST_F(Output, BufferSettingIsClampedWhenUsed) {
-    settings.options4[kOpt4BufferLines] = 50;
+    settings.options[Opt::BufferLines] = 50;
     EXPECT_EQ(windows.BufferLinesSetting(), 200);
-    settings.options4[kOpt4BufferLines] = 31000;
+    settings.options[Opt::BufferLines] = 31000;
     EXPECT_EQ(windows.BufferLinesSetting(), 30000);
 }
 
@@ -138,7 +138,7 @@ TEST_F(Output, RepaintsOnlyWhenTheNewestLineIsInView) {
 }
 
 TEST_F(Output, HighlightWordsColourTheLine) {
-    settings.options[kOptHighlight] = 1;
+    settings.options[Opt::Highlight] = 1;
     settings.highlightWords = {"zolv", "big news"};
     const WindowId channel = windows.OpenWindow("#chat");
     windows.PrintText(channel, "<amy> I use ZOLV daily", LineColour::kNormal, {.highlightable = true});
@@ -161,8 +161,8 @@ TEST_F(Output, HighlightWordsColourTheLine) {
 }
 
 TEST_F(Output, HighlightBeepReplacesTheRequestedBeep) {
-    settings.options[kOptHighlight] = 1;
-    settings.options3[kOpt3BeepOnHighlight] = 1;
+    settings.options[Opt::Highlight] = 1;
+    settings.options[Opt::BeepOnHighlight] = 1;
     settings.highlightWords = {"zolv"};
     const WindowId channel = windows.OpenWindow("#chat");
     Record(channel).beeping = true;
@@ -179,7 +179,7 @@ TEST_F(Output, HighlightIsOffWithoutTheOption) {
 }
 
 TEST_F(Output, IconStateFollowsWhatArrivesWhileMinimised) {
-    settings.options[kOptHighlight] = 1;
+    settings.options[Opt::Highlight] = 1;
     settings.highlightWords = {"alert"};
     const WindowId channel = windows.OpenWindow("#chat");
     windows.PrintText(channel, "while open", LineColour::kNormal);
@@ -268,7 +268,7 @@ TEST_F(Output, BeepsFollowTheWindowAndTheRequest) {
 }
 
 TEST_F(Output, ScrolledBackBeepNeedsItsOption) {
-    settings.options2[kOpt2BeepWhenScrolledBack] = 0;
+    settings.options[Opt::BeepWhenScrolledBack] = 0;
     const WindowId channel = windows.OpenWindow("#quiet");
     for (int i = 0; i < 60; ++i) windows.PrintText(channel, "filler", LineColour::kNormal);
     windows.ScrollText(channel, ScrollRequest::LineUp);
@@ -289,7 +289,7 @@ TEST_F(Output, UrlCatcherSeesLinesOnlyWhenOn) {
     windows.SetOutputHooks(&hooks);
     const WindowId channel = windows.OpenWindow("#links");
     windows.PrintText(channel, "see http://127.0.0.1/", LineColour::kNormal);
-    settings.options4[kOpt4UrlCatcher] = 1;
+    settings.options[Opt::UrlCatcher] = 1;
     windows.PrintText(channel, "and http://127.0.0.1/b", LineColour::kNormal);
     windows.PrintText(channel,
                       "\x1F\x03"
@@ -310,7 +310,7 @@ TEST_F(Output, EmptyTextAndUnknownWindowsPrintNothing) {
 TEST_F(Output, TimestampsEventsWhenAsked) {
     sim.clock.SetWallClock(1767258300);  // 09:05 UTC
     EXPECT_EQ(windows.TimestampText("*** bob has joined"), "*** bob has joined");
-    settings.options5[kOpt5TimestampEvents] = 1;
+    settings.options[Opt::TimestampEvents] = 1;
     EXPECT_EQ(windows.TimestampText("*** bob has joined"), "[9:05] *** bob has joined");
     sim.clock.SetWallClock(1767268800 + 3600 * 11 + 59 * 60);  // 23:59
     EXPECT_EQ(windows.TimestampText("x"), "[23:59] x");

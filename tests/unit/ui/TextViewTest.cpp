@@ -311,9 +311,9 @@ TEST_F(UiFixture, TextAreaByKind) {
     const WindowId finger = windows.OpenWindow("Finger Window");
     EXPECT_EQ(windows.GetTextArea(Record(channel)), (Rect{0, 0, 800 - 16 - 89, 600 - 17}));
     EXPECT_EQ(windows.GetTextArea(Record(finger)), (Rect{0, 0, 800 - 16, 600}));
-    settings.options2[kOpt2MultiLineInput] = 1;
+    settings.options[Opt::MultiLineInput] = 1;
     EXPECT_EQ(windows.GetTextArea(Record(channel)).bottom, 600 - 32);
-    settings.options2[kOpt2MultiLineInput] = 0;
+    settings.options[Opt::MultiLineInput] = 0;
     // While the active window is maximised the frame's client area counts.
     sim.ui.SetShowState(finger, ShowState::Maximised);
     EXPECT_EQ(windows.GetTextArea(Record(channel)).right, 1000 - 16 - 89);

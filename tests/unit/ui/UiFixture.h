@@ -17,7 +17,7 @@ class UiFixture : public testing::Test {
 protected:
     UiFixture() {
         // Queries open minimised by default; most tests want them in view.
-        settings.options2[kOpt2IconifyQueries] = 0;
+        settings.options[Opt::IconifyQueries] = 0;
     }
 
     void OpenStatus() { status = windows.OpenWindow("Status Window"); }

@@ -170,7 +170,7 @@ TEST_F(Windows, NewWindowIsMaximisedWhenTheActiveOneIs) {
 
 TEST_F(Windows, MinimisedOpeningsKeepTheFocusWhereItWas) {
     const WindowId channel = windows.OpenWindow("#zolv");
-    settings.options2[kOpt2IconifyQueries] = 1;
+    settings.options[Opt::IconifyQueries] = 1;
     const WindowId query = windows.OpenWindow("bob");
     EXPECT_EQ(Shown(query).childSpec.placement.state, ShowState::Minimised);
     EXPECT_FALSE(Shown(query).childSpec.activate);
@@ -187,8 +187,8 @@ TEST_F(Windows, OpenFlagsOfChatsAndTransfers) {
     const WindowId quiet = windows.OpenWindow("Chat bob", kOpenQuiet);
     EXPECT_EQ(Shown(quiet).childSpec.placement.state, ShowState::Minimised);
 
-    settings.options[kOptChatRequestPolicy] = 1;
-    settings.options[kOptMinimiseAcceptedChats] = 1;
+    settings.options[Opt::ChatRequestPolicy] = 1;
+    settings.options[Opt::MinimiseAcceptedChats] = 1;
     const WindowId automatic = windows.OpenWindow("Chat cat");
     EXPECT_EQ(Shown(automatic).childSpec.placement.state, ShowState::Minimised);
     // File-server windows follow the same rule as chats.
@@ -249,7 +249,7 @@ TEST_F(Windows, InvitedChannelOpensMinimisedOnce) {
 }
 
 TEST_F(Windows, DesktopFlagsPerKind) {
-    settings.options6[1] = 0;  // channels on the desktop
+    settings.options[Opt::ChannelInFrame] = 0;  // channels on the desktop
     const WindowId channel = windows.OpenWindow("#desk");
     const WindowId query = windows.OpenWindow("bob");
     EXPECT_TRUE(Shown(channel).childSpec.onDesktop);
