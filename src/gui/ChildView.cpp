@@ -139,6 +139,11 @@ QString ChildView::InputString() const {
     return input ? input->text() : QString();
 }
 
+int ChildView::InputCursor() const {
+    if (multiInput) return multiInput->textCursor().position();
+    return input ? input->cursorPosition() : 0;
+}
+
 void ChildView::SetInputString(const QString& text) {
     if (multiInput) {
         multiInput->SetText(text);

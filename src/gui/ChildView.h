@@ -40,6 +40,8 @@ public:
     // Whichever input box the window has, or null.
     QWidget* InputWidget() const;
     QString InputString() const;
+    // The caret's position in InputString, in characters.
+    int InputCursor() const;
     // Sets the text as the core does (the core is not told); caret at the end.
     void SetInputString(const QString& text);
     void SetInputEnabled(bool enabled);

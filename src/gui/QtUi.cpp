@@ -403,6 +403,12 @@ std::string QtUi::InputText(WindowId id) const {
     return child ? ToBytes(child->view->InputString()) : std::string();
 }
 
+std::size_t QtUi::InputCursor(WindowId id) const {
+    const Child* child = Find(id);
+    if (!child) return 0;
+    return ToBytes(child->view->InputString().left(child->view->InputCursor())).size();
+}
+
 void QtUi::SetInputEnabled(WindowId id, bool enabled) {
     if (const Child* child = Find(id)) child->view->SetInputEnabled(enabled);
 }

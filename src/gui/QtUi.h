@@ -79,6 +79,7 @@ public:
     Size DesktopSize() const override;
     void SetInputText(WindowId id, std::string_view text) override;
     std::string InputText(WindowId id) const override;
+    std::size_t InputCursor(WindowId id) const override;
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;

@@ -1,6 +1,8 @@
 // RecordingUi.cpp: the recording front end.
 #include "zolv/sim/RecordingUi.h"
 
+#include <algorithm>
+
 #include "zolv/util/Ascii.h"
 
 namespace zolv::sim {
@@ -181,16 +183,30 @@ void RecordingUi::SetInputText(WindowId id, std::string_view text) {
     SimWindow* window = Live(id, "SetInputText");
     if (!window) return;
     window->inputText = text;
+    window->inputCursor.reset();
     log.push_back("SetInputText " + window->name + ": " + std::string(text));
 }
 
 void RecordingUi::TypeInto(WindowId id, std::string_view text) {
-    if (SimWindow* window = Live(id, "TypeInto")) window->inputText = text;
+    if (SimWindow* window = Live(id, "TypeInto")) {
+        window->inputText = text;
+        window->inputCursor.reset();
+    }
+}
+
+void RecordingUi::MoveInputCursor(WindowId id, std::size_t cursor) {
+    if (SimWindow* window = Live(id, "MoveInputCursor")) window->inputCursor = cursor;
 }
 
 std::string RecordingUi::InputText(WindowId id) const {
     const SimWindow* window = LiveConst(id);
     return window ? window->inputText : std::string();
+}
+
+std::size_t RecordingUi::InputCursor(WindowId id) const {
+    const SimWindow* window = LiveConst(id);
+    if (!window) return 0;
+    return std::min(window->inputCursor.value_or(window->inputText.size()), window->inputText.size());
 }
 
 void RecordingUi::SetInputEnabled(WindowId id, bool enabled) {

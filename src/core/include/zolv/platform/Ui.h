@@ -174,6 +174,9 @@ public:
     // The input line.
     virtual void SetInputText(WindowId id, std::string_view text) = 0;  // caret at the end
     virtual std::string InputText(WindowId id) const = 0;
+    // The caret's byte offset in InputText; a front end without a caret
+    // answers the text's end.
+    virtual std::size_t InputCursor(WindowId id) const { return InputText(id).size(); }
     virtual void SetInputEnabled(WindowId id, bool enabled) = 0;
     virtual void FocusInput(WindowId id) = 0;
 

@@ -46,6 +46,7 @@ struct SimWindow {
     bool destroyed = false;
     std::optional<Size> clientSize;  // unset: the Ui's default
     std::string inputText;
+    std::optional<std::size_t> inputCursor;  // unset: at the text's end
     bool inputEnabled = true;
     int focusCount = 0;
     int scrollMaximum = 0;
@@ -80,6 +81,7 @@ public:
     int ScrollBarWidth() const override { return scrollBarWidth; }
     void SetInputText(WindowId id, std::string_view text) override;
     std::string InputText(WindowId id) const override;
+    std::size_t InputCursor(WindowId id) const override;
     void SetInputEnabled(WindowId id, bool enabled) override;
     void FocusInput(WindowId id) override;
     void ListChanged(WindowId id, ListChange change) override;
@@ -127,6 +129,8 @@ public:
     void FailNextCreate() { failNextCreate = true; }
     // What the user typed into a window's input line (the core reads it back).
     void TypeInto(WindowId id, std::string_view text);
+    // Puts the caret at byte `cursor` of what was typed.
+    void MoveInputCursor(WindowId id, std::size_t cursor);
     // Moves or resizes a window as the user would.
     void SetPlacement(WindowId id, const Placement& placement);
     FixedMetrics& metrics() { return fixedMetrics; }
