@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,7 +98,10 @@ HelpWindow::HelpWindow(const qt::Manual& manual, QWidget* parent) : QWidget(pare
         const QString title = browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Zolv Help") : QStringLiteral("Zolv Help - ") + title);
     });
-    auto run = [this] { Search(field->text()); };
+    // A search typed here opens the best section at once; the others wait in the list.
+    auto run = [this] {
+        if (Search(field->text()) > 0) OpenResult(0);
+    };
     connect(field, &QLineEdit::returnPressed, this, run);
     connect(find, &QPushButton::clicked, this, run);
     connect(focusSearch, &QAction::triggered, this, &HelpWindow::FocusSearch);
@@ -111,7 +115,11 @@ void HelpWindow::Open(const QUrl& url) {
     // The same page at another section scrolls there; QTextBrowser reloads
     // a page only when its file changes.
     browser->setSource(url);
-    if (url.hasFragment()) browser->scrollToAnchor(url.fragment());
+    if (!url.hasFragment()) return;
+    browser->scrollToAnchor(url.fragment());
+    // Once more after the layout that showing the window or the result list
+    // brings, so the section stands at the top.
+    QTimer::singleShot(0, browser, [this, fragment = url.fragment()] { browser->scrollToAnchor(fragment); });
 }
 
 int HelpWindow::Search(const QString& words) {

@@ -86,13 +86,16 @@ private slots:
         QCOMPARE(window->SearchField()->text(), QString("resume"));
 
         // Typing into the field and pressing Enter searches again; a result opens on a click.
-        window->SearchField()->setText("headless dialog");
+        window->SearchField()->setText("TLS");
         QTest::keyClick(window->SearchField(), Qt::Key_Return);
-        QVERIFY(results->count() >= 1);
-        QCOMPARE(results->item(0)->text(), QString("The command line: Dialogs"));
-        const QRect first = results->visualItemRect(results->item(0));
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, first.center());
-        QCOMPARE(help.Browser()->source().fragment(), QString("dialogs"));
+        QVERIFY(results->count() >= 2);
+        QCOMPARE(results->item(0)->text(), QString("Getting started: Connecting with TLS"));
+        QCOMPARE(help.Browser()->source().fragment(), QString("tls"));  // the best one opens
+        const QRect second = results->visualItemRect(results->item(1));
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(help.Browser()->source().toString(),
+                 QString::fromStdString(
+                     help.Manual().Address(results->item(1)->data(Qt::UserRole + 1).toString().toStdString())));
 
         window->SearchField()->setText("zzqqxx");
         QTest::keyClick(window->SearchField(), Qt::Key_Return);
