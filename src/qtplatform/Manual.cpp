@@ -115,6 +115,7 @@ bool IsHeading(std::string_view name) { return name == "h1" || name == "h2" || n
 // Tags that do not break a word: "<code>/join</code>s" reads as one.
 bool IsInline(std::string_view name) {
     if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (name == "!--") return true;  // a comment is no text at all
     static constexpr std::string_view kInline[] = {"a",   "b",   "i",    "em",   "strong", "code", "tt",
                                                    "kbd", "var", "samp", "span", "small",  "sub",  "sup"};
     return std::find(std::begin(kInline), std::end(kInline), name) != std::end(kInline);

@@ -97,6 +97,24 @@ TEST_F(SmallManual, SearchNeedsEveryWordAndRanksHeadingsFirst) {
     EXPECT_EQ(hits[0].title, "Top: Talking");
 }
 
+TEST(ManualText, EntitiesTagsAndSpaces) {
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"caf&#233; &#x263A; &amp;&lt;&gt;&quot;", "caf\xc3\xa9 \xe2\x98\xba &<>\""},
+        {"&bogus; &#xZZ; & alone", "&bogus; &#xZZ; & alone"},  // not entities: kept as written
+        {"&#0; &#xD800;", "\xef\xbf\xbd \xef\xbf\xbd"},        // no character: the replacement one
+        {"<p>one</p><p>two</p>", "one two"},                   // blocks part words
+        {"<code>/join</code>s and <b>b</b>old", "/joins and bold"},
+        {"a<!-- hidden <p> -->b", "ab"},
+        {"<style>p { x: y }</style>shown<script>no()</script>", "shown"},
+        {"  many \n\t spaces  ", "many spaces"},
+        {"<a href=\"x>y\">quoted &gt; in an attribute</a>", "quoted > in an attribute"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Manual::VisibleText(c.html), c.text) << c.html;
+}
+
 TEST(ProgramManual, IsFoundInTheSourceTreeFromTheBuildFolder) {
     const std::string found = QtEnv().ManualDirectory();
     EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(kProgramManual));
