@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Scenario.h"
+#include "commands/HelpTopics.h"
 #include "script/Identifiers.h"
 
 namespace zolv::test {
@@ -75,7 +76,7 @@ std::string Joined(const std::vector<std::string>& names) {
 // A new command or identifier without its section in the manual fails here.
 TEST(Manual, EveryCommandAndIdentifierHasASection) {
     Scenario s;
-    const std::vector<std::string> commands = s.core->Interpreter().CommandNames();
+    const std::vector<std::string> commands = HelpCommandNames(s.core->Interpreter());
     ASSERT_FALSE(commands.empty());
     std::set<std::string> identifiers;
     for (const IdentifierName& entry : IdentifierNames()) identifiers.emplace(entry.name);
@@ -210,6 +211,7 @@ const TopicCase kTopicCases[] = {
     {"Identifier", "/help $nick", "page identifiers.html#id-nick"},
     {"IdentifierCall", "/help $left(abc,2)", "page identifiers.html#id-left"},
     {"PartOfAnIdentifier", "/help $ni", "page identifiers.html#id-nick"},
+    {"AWordOfTheInterpreter", "/help if", "page commands.html#cmd-if"},
     {"OtherWordsAreSearched", "/help colours", "keyword colours"},
     {"NothingFound", "/help zzzz", ""},
     {"NoTopicOpensTheCommands", "/help", "context 19"},

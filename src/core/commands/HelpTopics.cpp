@@ -37,6 +37,14 @@ std::string_view FindName(const Names& names, std::string_view name, TopicMatch 
 
 }  // namespace
 
+std::vector<std::string> HelpCommandNames(const CommandInterpreter& interpreter) {
+    std::vector<std::string> names = interpreter.CommandNames();
+    for (std::string_view word : kInterpreterWords)
+        if (!std::binary_search(names.begin(), names.end(), word)) names.emplace_back(word);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string CommandSectionId(std::string_view command) { return "cmd-" + ToLowerAscii(command); }
 
 std::string IdentifierSectionId(std::string_view identifier) { return "id-" + ToLowerAscii(identifier); }
@@ -82,7 +90,7 @@ bool ShowHelpTopic(std::string_view topic, CommandInterpreter& interpreter, Help
     if (!command.starts_with('$') && command.find(' ') == std::string_view::npos &&
         interpreter.Host().OpenCommandHelp(command, {}))
         return true;
-    const std::string section = ManualSectionFor(topic, interpreter.CommandNames(), match);
+    const std::string section = ManualSectionFor(topic, HelpCommandNames(interpreter), match);
     if (!section.empty() && help.ShowPage(section)) return true;
     return match == TopicMatch::Prefix && help.ShowKeyword(topic);
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolv {
 
@@ -16,6 +17,13 @@ inline constexpr std::string_view kManualCommandsPage = "commands.html";
 inline constexpr std::string_view kManualIdentifiersPage = "identifiers.html";
 std::string CommandSectionId(std::string_view command);
 std::string IdentifierSectionId(std::string_view identifier);
+
+// Words the interpreter reads itself, before any command of its table: the
+// manual explains them beside the commands.
+inline constexpr std::string_view kInterpreterWords[] = {"else", "elseif", "if"};
+// The command names the manual has a section for: the interpreter's table and
+// the words above, sorted.
+std::vector<std::string> HelpCommandNames(const CommandInterpreter& interpreter);
 
 enum class TopicMatch { Whole, Prefix };
 
