@@ -112,8 +112,6 @@ HelpWindow::HelpWindow(const qt::Manual& manual, QWidget* parent) : QWidget(pare
 }
 
 void HelpWindow::Open(const QUrl& url) {
-    // The same page at another section scrolls there; QTextBrowser reloads
-    // a page only when its file changes.
     browser->setSource(url);
     if (!url.hasFragment()) return;
     browser->scrollToAnchor(url.fragment());
