@@ -53,7 +53,7 @@ class ManualExamples(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.examples = examples()
-        blocks = [lines for _, lines, _, _, _ in cls.examples if not all(line.startswith("/") for line in lines)]
+        blocks = [lines for _, lines, *_ in cls.examples if not all(line.startswith("/") for line in lines)]
         cls.server = Ngircd().start()
         cls.zolv = Headless(["-s", f"127.0.0.1:{cls.server.port}"], basic_ini(nick=NICK),
                             files={"aliases.ini": alias_file(blocks)})
@@ -72,9 +72,8 @@ class ManualExamples(unittest.TestCase):
 
     def test_each_stated_result_is_what_the_program_does(self):
         for page, lines, then, verb, results in self.examples:
-            typed = [line for line in lines if line.startswith("/")] if then is None else []
-            if then is not None and all(line.startswith("/") for line in lines):
-                typed = list(lines)
+            # Alias-editor text was loaded at the start; typed lines are typed now.
+            typed = list(lines) if all(line.startswith("/") for line in lines) else []
             typed += [then] if then else []
             with self.subTest(page=page, example=typed):
                 for line in typed:
