@@ -11,10 +11,12 @@
 #include <string>
 
 #include "FrameWindow.h"
+#include "HelpWindow.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
 #include "shell/Zolv.h"
+#include "zolv/qt/QtEnv.h"
 #include "zolv/qt/QtPlatformParts.h"
 
 namespace zolv {
@@ -78,7 +80,7 @@ struct Program {
     std::unique_ptr<QtDialogs> dialogs;
     QtClipboard clipboard;
     QtSound sound;
-    QtHelp help;
+    QtHelp help{qt::QtEnv().ManualDirectory()};
     std::unique_ptr<Zolv> core;
 };
 

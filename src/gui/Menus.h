@@ -18,6 +18,7 @@ inline constexpr int kCmdCascade = 119;
 inline constexpr int kCmdArrangeIcons = 120;
 inline constexpr int kCmdHelpContents = 122;
 inline constexpr int kCmdAbout = 123;
+inline constexpr int kCmdHelpSearch = 240;
 // The Window menu lists the children under numbers from here on.
 inline constexpr int kCmdFirstChild = 135;
 
@@ -49,7 +50,8 @@ inline constexpr MenuEntry kWindowMenu[] = {{kCmdTile, "&Tile"},
                                             {kCmdCascade, "&Cascade"},
                                             {kCmdArrangeIcons, "&Arrange Icons"},
                                             {121, "&MDI Options... \tAlt+M"}};
-inline constexpr MenuEntry kHelpMenu[] = {{kCmdHelpContents, "&Contents"}, {kCmdAbout, "&About..."}};
+inline constexpr MenuEntry kHelpMenu[] = {
+    {kCmdHelpContents, "&Contents"}, {kCmdHelpSearch, "&Search..."}, {kCmdAbout, "&About..."}};
 
 inline constexpr MenuDefinition kMenuBar[] = {
     {"&File", kFileMenu}, {"&Tools", kToolsMenu}, {"&DCC", kDccMenu}, {"&Window", kWindowMenu}, {"&Help", kHelpMenu},

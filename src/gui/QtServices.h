@@ -1,21 +1,13 @@
-// QtServices.h: clipboard, sound and help on Qt.
+// QtServices.h: clipboard and sound on Qt.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QSoundEffect>
 #include <QTimer>
-#include <QUrl>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "zolv/platform/Clipboard.h"
-#include "zolv/platform/Help.h"
 #include "zolv/platform/Sound.h"
-
-class QTextBrowser;
-class QWidget;
 
 namespace zolv {
 
@@ -50,37 +42,6 @@ private:
     QSoundEffect effect;
     int decoded = 0;
     int failed = 0;
-};
-
-// The help pages: HTML in the program's resources, shown in a browser window.
-// contexts.tsv maps a context number to a page, keywords.tsv a keyword to one.
-class QtHelp final : public QObject, public Help {
-    Q_OBJECT
-public:
-    // `root` is the folder of the pages ("qrc:/help/" in the program).
-    explicit QtHelp(QString root = QStringLiteral(":/help/"));
-    ~QtHelp() override;
-
-    void ShowContents() override;
-    bool ShowContext(int context) override;
-    bool ShowKeyword(std::string_view prefix) override;
-    bool ShowFile(std::string_view path) override;
-
-    QTextBrowser* Browser() const { return browser; }
-    // The page shown last ("index.html", "keys.html#f1", ...).
-    QString Current() const { return current; }
-
-private:
-    void Show(const QString& page);
-    void ShowUrl(const QUrl& url, const QString& name);
-    void LoadTables();
-
-    QString root;
-    QPointer<QWidget> window;
-    QTextBrowser* browser = nullptr;
-    std::map<int, QString> contexts;
-    std::vector<std::pair<std::string, QString>> keywords;  // in file order
-    QString current;
 };
 
 }  // namespace zolv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FrameWindow.h"
+#include "HelpWindow.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
@@ -115,12 +116,18 @@ int main(int argc, char** argv) {
     zolv::QtDialogs dialogs(&ui.Frame());
     zolv::QtClipboard clipboard;
     zolv::QtSound sound;
-    zolv::QtHelp help;
+    // ZOLV_MANUAL points the tests at a manual of their own.
+    const zolv::qt::QtEnv env;
+    const std::string manual = env.Variable("ZOLV_MANUAL").value_or("");
+    zolv::QtHelp help(manual.empty() ? env.ManualDirectory() : manual);
     zolv::Platform platform = parts.MakePlatform(ui, dialogs, clipboard, sound, help);
     core = std::make_unique<zolv::Zolv>(platform, std::move(startup));
-    dialogs.Register("setup", [&core](QWidget* parent) -> QDialog* {
+    dialogs.Register("setup", [&core, &help](QWidget* parent) -> QDialog* {
         auto* dialog = new zolv::SetupDialog(core->Setup(), parent);
         QObject::connect(dialog, &zolv::SetupDialog::accepted, dialog, [&core] { core->SetupAccepted(); });
+        QObject::connect(dialog, &zolv::SetupDialog::helpRequested, dialog, [&help](int context) {
+            if (!help.ShowContext(context)) QApplication::beep();
+        });
         return dialog;
     });
     dialogs.Register("options", [&core, &help](QWidget* parent) -> QDialog* {
@@ -148,14 +155,24 @@ int main(int argc, char** argv) {
         return new zolv::TimerDialog(
             core->TimerDialog(), [&core] { core->TimerDialogAccepted(); }, parent);
     });
-    dialogs.Register("aliases", [&core](QWidget* parent) -> QDialog* {
-        return new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
-                                           core->GetSettings().files.aliases, parent);
+    // The editors' Help buttons open the manual where it explains their files.
+    auto helpPage = [&help](const char* page) {
+        return [&help, page] {
+            if (!help.ShowPage(page)) QApplication::beep();
+        };
+    };
+    dialogs.Register("aliases", [&core, helpPage](QWidget* parent) -> QDialog* {
+        auto* dialog = new zolv::AliasEditorDialog(zolv::AliasEditor(core->Aliases()), core->Aliases(), core->Config(),
+                                                   core->GetSettings().files.aliases, parent);
+        QObject::connect(dialog, &zolv::AliasEditorDialog::helpRequested, dialog, helpPage("files.html#aliases"));
+        return dialog;
     });
-    dialogs.Register("remote", [&core](QWidget* parent) -> QDialog* {
-        return new zolv::RemoteEditorDialog(
+    dialogs.Register("remote", [&core, helpPage](QWidget* parent) -> QDialog* {
+        auto* dialog = new zolv::RemoteEditorDialog(
             zolv::RemoteEditor(core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings()),
             core->RemoteScripts(), core->Interpreter().Vars(), core->GetSettings(), core->Config(), parent);
+        QObject::connect(dialog, &zolv::RemoteEditorDialog::helpRequested, dialog, helpPage("remote.html"));
+        return dialog;
     });
     dialogs.Register("channelfolder", [&core](QWidget* parent) -> QDialog* {
         return new zolv::ChannelFolderDialog(core->FolderHost(), core->GetSettings(), core->Config(), parent);
@@ -164,11 +181,12 @@ int main(int argc, char** argv) {
         auto data = core->ChannelDialogLink().TakeChannelDialog();
         return data ? new zolv::ChannelDialogWidget(core->ChannelDialogLink(), std::move(*data), parent) : nullptr;
     });
-    dialogs.Register("popups", [&core](QWidget* parent) -> QDialog* {
+    dialogs.Register("popups", [&core, helpPage](QWidget* parent) -> QDialog* {
         auto* dialog =
             new zolv::PopupsEditorDialog(zolv::PopupsEditor(core->PopupMenus()), core->PopupMenus(),
                                          core->GetSettings(), core->Config(), core->GetSettings().files.popups, parent);
         QObject::connect(dialog, &QDialog::accepted, dialog, [&core] { core->RefreshUserMenu(); });
+        QObject::connect(dialog, &zolv::PopupsEditorDialog::helpRequested, dialog, helpPage("files.html#popups"));
         return dialog;
     });
 

@@ -243,4 +243,38 @@ void HeadlessDialogs::Finish(DialogId id, int button, std::vector<FormField> fie
 
 bool SilentSound::Play(std::string_view path, SoundMode) { return WaveDurationMs(std::string(path)) >= 0; }
 
+HeadlessHelp::HeadlessHelp(std::string manualDirectory, Writer out)
+    : manual(std::move(manualDirectory)), out(std::move(out)) {}
+
+void HeadlessHelp::Say(std::string_view text) {
+    if (!out) return;
+    out("[Help] " + std::string(text) + "\n");
+}
+
+void HeadlessHelp::ShowContents() { Say(manual.Address("index.html")); }
+
+bool HeadlessHelp::ShowContext(int context) {
+    const std::string page = manual.ContextPage(context);
+    return !page.empty() && ShowPage(page);
+}
+
+bool HeadlessHelp::ShowPage(std::string_view page) {
+    if (!manual.Has(page)) return false;
+    Say(manual.Address(page));
+    return true;
+}
+
+bool HeadlessHelp::ShowKeyword(std::string_view words) {
+    const auto hits = manual.Search(words);
+    for (const auto& hit : hits) Say(manual.Address(hit.page) + " " + hit.title);
+    return !hits.empty();
+}
+
+bool HeadlessHelp::ShowFile(std::string_view path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::string(path), ec)) return false;
+    Say("file://" + std::string(path));
+    return true;
+}
+
 }  // namespace zolv

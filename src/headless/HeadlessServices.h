@@ -12,6 +12,7 @@
 #include "zolv/platform/Dialogs.h"
 #include "zolv/platform/Help.h"
 #include "zolv/platform/Sound.h"
+#include "zolv/qt/Manual.h"
 
 namespace zolv {
 
@@ -91,12 +92,24 @@ public:
     bool Playing() const override { return false; }
 };
 
-class NoHelp final : public Help {
+// No help window: a page asked for is one output line "[Help] <address>",
+// a search one line "[Help] <address> <section title>" per section found.
+class HeadlessHelp final : public Help {
 public:
-    void ShowContents() override {}
-    bool ShowContext(int) override { return false; }
-    bool ShowKeyword(std::string_view) override { return false; }
-    bool ShowFile(std::string_view) override { return false; }
+    using Writer = std::function<void(std::string_view line)>;
+    HeadlessHelp(std::string manualDirectory, Writer out);
+
+    void ShowContents() override;
+    bool ShowContext(int context) override;
+    bool ShowPage(std::string_view page) override;
+    bool ShowKeyword(std::string_view words) override;
+    bool ShowFile(std::string_view path) override;
+
+private:
+    void Say(std::string_view text);
+
+    qt::Manual manual;
+    Writer out;
 };
 
 }  // namespace zolv

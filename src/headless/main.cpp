@@ -15,6 +15,7 @@
 #include "StdinReader.h"
 #include "shell/CommandLine.h"
 #include "shell/Zolv.h"
+#include "zolv/qt/QtEnv.h"
 #include "zolv/qt/QtPlatformParts.h"
 #include "zolv/qt/SignalWatcher.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     // burst of thousands costs a few writes, and a reader still gets every
     // line within the same turn of the loop.
     bool flushPosted = false;
-    zolv::HeadlessUi ui([&flushPosted](std::string_view line) {
+    auto write = [&flushPosted](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         if (std::exchange(flushPosted, true)) return;
         QMetaObject::invokeMethod(
@@ -46,11 +47,15 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             Qt::QueuedConnection);
-    });
+    };
+    zolv::HeadlessUi ui(write);
     zolv::HeadlessDialogs dialogs;
     zolv::MemoryClipboard clipboard;
     zolv::SilentSound sound;
-    zolv::NoHelp help;
+    // ZOLV_MANUAL points the tests at a manual of their own.
+    const zolv::qt::QtEnv env;
+    const std::string manual = env.Variable("ZOLV_MANUAL").value_or("");
+    zolv::HeadlessHelp help(manual.empty() ? env.ManualDirectory() : manual, write);
     zolv::qt::QtPlatformParts parts(zolv::qt::SecretStore::MemoryOnly);
     zolv::Platform platform = parts.MakePlatform(ui, dialogs, clipboard, sound, help);
 

@@ -19,6 +19,9 @@
 #ifndef ZOLV_SOURCE_RESOURCES
 #define ZOLV_SOURCE_RESOURCES ""
 #endif
+#ifndef ZOLV_SOURCE_MANUAL
+#define ZOLV_SOURCE_MANUAL ""
+#endif
 #ifndef ZOLV_INSTALL_SHARE
 #define ZOLV_INSTALL_SHARE "/usr/local/share/zolv/"
 #endif
@@ -95,12 +98,14 @@ QtEnv::QtEnv(std::string path) : programPath(std::move(path)) {
     }
 
     const std::string relocated = programDir + "../share/zolv/";
-    if (*ZOLV_SOURCE_RESOURCES && Inside(programPath, ZOLV_BUILD_ROOT))
+    const bool inBuildTree = Inside(programPath, ZOLV_BUILD_ROOT);
+    if (*ZOLV_SOURCE_RESOURCES && inBuildTree)
         share = ZOLV_SOURCE_RESOURCES;
     else if (IsDirectory(relocated))
         share = WithSlash(fs::path(relocated).lexically_normal().string());
     else
         share = ZOLV_INSTALL_SHARE;
+    manual = *ZOLV_SOURCE_MANUAL && inBuildTree ? std::string(ZOLV_SOURCE_MANUAL) : share + "manual/";
 }
 
 std::string QtEnv::BaseDirectory() const {

@@ -54,6 +54,16 @@ bool FakeHelp::ShowContext(int context) {
     return true;
 }
 
+bool FakeHelp::ShowPage(std::string_view page) {
+    const std::string what = "page " + std::string(page);
+    if (!pages.empty() && !pages.contains(page)) {
+        missed.push_back(what);
+        return false;
+    }
+    shown.push_back(what);
+    return true;
+}
+
 bool FakeHelp::ShowFile(std::string_view path) {
     std::error_code error;
     const std::string what = "file " + std::string(path);

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(Texts(ui->Frame().Menu("&DCC")), (QStringList{"&Send...\tAlt+S", "&Chat...\tAlt+C", "&Options..."}));
         QCOMPARE(Texts(ui->Frame().Menu("&Window")),
                  (QStringList{"&Tile", "&Cascade", "&Arrange Icons", "&MDI Options... \tAlt+M"}));
-        QCOMPARE(Texts(ui->Frame().Menu("&Help")), (QStringList{"&Contents", "&About..."}));
+        QCOMPARE(Texts(ui->Frame().Menu("&Help")), (QStringList{"&Contents", "&Search...", "&About..."}));
     }
 
     void everyItemRunsItsCommand() {
@@ -212,13 +212,15 @@ private slots:
         QMenu* help = ui->Frame().Menu("&Help");
         for (int round = 0; round < 2; ++round) {  // rebuilt, not added again
             emit help->aboutToShow();
-            QCOMPARE(Texts(help), (QStringList{"&Contents", "Scripts", "-", "readme.txt", "-", "&About..."}));
+            QCOMPARE(Texts(help),
+                     (QStringList{"&Contents", "&Search...", "Scripts", "-", "readme.txt", "-", "&About..."}));
         }
-        help->actions().at(1)->trigger();
-        QCOMPARE(link.commands, std::vector<int>{210});
+        help->actions().at(1)->trigger();  // Search...
+        help->actions().at(2)->trigger();
+        QCOMPARE(link.commands, (std::vector<int>{240, 210}));
         link.helpAdditions.clear();
         emit help->aboutToShow();
-        QCOMPARE(Texts(help), (QStringList{"&Contents", "&About..."}));
+        QCOMPARE(Texts(help), (QStringList{"&Contents", "&Search...", "&About..."}));
     }
 
     void windowMenuListsTheChildren() {

@@ -10,6 +10,7 @@
 #include "HeadlessUi.h"
 #include "StdinReader.h"
 #include "shell/Zolv.h"
+#include "zolv/qt/QtEnv.h"
 #include "zolv/qt/QtPlatformParts.h"
 
 using namespace zolv;
@@ -123,7 +124,7 @@ private slots:
         HeadlessDialogs dialogs;
         MemoryClipboard clipboard;
         SilentSound sound;
-        NoHelp help;
+        HeadlessHelp help(qt::QtEnv().ManualDirectory(), [this](std::string_view line) { output += line; });
         qt::QtPlatformParts parts(qt::SecretStore::MemoryOnly);
         std::ofstream(parts.env.BaseDirectory() + "zolv.ini")
             << "[Zolv]\nnick=me\n[Options]\noptions2=5,50,0,0,0,0,0,0,1,1,1,1,0,0,1,1,1,0\noptions3=0,0\n";

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "HelpWindow.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
 #include "QtUi.h"
 #include "dialogs/FrameDialogs.h"
 #include "shell/Zolv.h"
 #include "zolv/FrontEnd.h"
+#include "zolv/qt/QtEnv.h"
 #include "zolv/qt/QtPlatformParts.h"
 
 namespace zolv::test {
@@ -83,7 +85,7 @@ protected:
         ui = std::make_unique<QtUi>(link);
         dialogs = std::make_unique<QtDialogs>(&ui->Frame());
         sound = std::make_unique<QtSound>();
-        help = std::make_unique<QtHelp>();
+        help = std::make_unique<QtHelp>(qt::QtEnv().ManualDirectory());
         core = std::make_unique<Zolv>(parts->MakePlatform(*ui, *dialogs, clipboard, *sound, *help), StartupOptions{});
         link.core = core.get();
         RegisterFrameDialogs(*dialogs, *core);

@@ -13,7 +13,10 @@
 #include <fstream>
 #include <memory>
 
+#include "ChildView.h"
 #include "FrameWindow.h"
+#include "HelpWindow.h"
+#include "InputLine.h"
 #include "ProgramFixture.h"
 #include "QtDialogs.h"
 #include "QtServices.h"
@@ -66,6 +69,25 @@ private slots:
             std::string value;
             return core->Interpreter().Vars().Get("%popup", value) && value == "ran in #gui";
         }());
+    }
+
+    // The caret's place reaches the core in bytes: the "ü" before it is two.
+    void f1OnTheInputLineOpensTheSectionOfTheWordAtTheCaret() {
+        InputLine* input = ui->View(core->Windows().StatusWindow())->Input();
+        QVERIFY(input);
+        ui->Frame().activateWindow();
+        input->setFocus();
+        QTRY_VERIFY(input->hasFocus());
+        input->setText(QString::fromUtf8("/echo \xc3\xbc $nick and /join"));
+        input->setCursorPosition(8);  // before the "$": counted in characters, it would stand on the "ü"
+        QTest::keyClick(input, Qt::Key_F1);
+        QCOMPARE(help->Current(), QString("identifiers.html#id-nick"));
+        input->setCursorPosition(int(input->text().size()));
+        QTest::keyClick(input, Qt::Key_F1);
+        QCOMPARE(help->Current(), QString("commands.html#cmd-join"));
+        input->setCursorPosition(7);  // on the "ü": no topic
+        QTest::keyClick(input, Qt::Key_F1);
+        QCOMPARE(help->Current(), QString("index.html"));
     }
 
     void systemColourChangeReachesTheColourTable() {

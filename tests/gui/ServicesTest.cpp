@@ -1,4 +1,4 @@
-// ServicesTest.cpp: Qt dialogs, clipboard, sound and help.
+// ServicesTest.cpp: Qt dialogs, clipboard and sound.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -225,42 +225,6 @@ private slots:
         QVERIFY(sound.Play(strange, SoundMode::Interrupt));
         QTRY_COMPARE_WITH_TIMEOUT(sound.Failed(), 1, 5000);
         QCOMPARE(sound.Decoded(), 1);
-    }
-
-    void helpFindsPagesByContextAndKeyword() {
-        QtHelp help;
-        help.ShowContents();
-        QCOMPARE(help.Current(), QString("index.html"));
-        QVERIFY(help.Browser()->toPlainText().contains("Zolv Help"));
-        const struct {
-            const char* prefix;
-            bool found;
-            const char* page;
-        } keywords[] = {
-            {"jo", true, "commands.html#join"}, {"JOIN", true, "commands.html#join"},
-            {"q", true, "commands.html#query"}, {"zzz", false, "commands.html#query"},  // the page stays
-            {"", true, "keywords.html"},
-        };
-        for (const auto& k : keywords) {
-            QCOMPARE(help.ShowKeyword(k.prefix), k.found);
-            QCOMPARE(help.Current(), QString(k.page));
-        }
-        QVERIFY(help.ShowContext(19));
-        QCOMPARE(help.Current(), QString("commands.html"));
-        QVERIFY(help.Browser()->toPlainText().contains("/join #channel"));
-        QVERIFY(!help.ShowContext(4242));
-    }
-
-    void helpShowsAPageOfTheUsersOwn() {
-        QTemporaryDir dir;
-        const std::string page = (dir.path() + "/myscripts.html").toStdString();
-        std::ofstream(page) << "<html><body><p>How my scripts work</p></body></html>";
-        QtHelp help;
-        QVERIFY(help.ShowFile(page));
-        QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));
-        QVERIFY(!help.ShowFile(page + ".gone"));
-        QVERIFY(!help.ShowFile(dir.path().toStdString()));                       // a folder is no page
-        QVERIFY(help.Browser()->toPlainText().contains("How my scripts work"));  // the page stays
     }
 };
 

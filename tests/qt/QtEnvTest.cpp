@@ -124,6 +124,7 @@ TEST_F(QtEnvTest, ShareIsFoundBesideAMovedInstall) {
     const std::string program = Program();
     fs::create_directories(root + "/share/zolv");
     EXPECT_EQ(QtEnv(program).ShareDirectory(), root + "/share/zolv/");
+    EXPECT_EQ(QtEnv(program).ManualDirectory(), root + "/share/zolv/manual/");
 }
 
 TEST_F(QtEnvTest, ShareIsTheSourceTreesResourcesWhenRunFromTheBuildFolder) {

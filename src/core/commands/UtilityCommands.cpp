@@ -2,6 +2,7 @@
 #include "commands/UtilityCommands.h"
 
 #include "commands/CommandWords.h"
+#include "commands/HelpTopics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,8 +217,9 @@ int UtilityCommands::FontCommand(const CommandCall& call) {
 }
 
 int UtilityCommands::HelpCommand(const CommandCall& call) {
-    const bool shown =
-        call.Count() > 1 ? platform.help.ShowKeyword(call.Joined(1)) : platform.help.ShowContext(kHelpContextCommands);
+    const bool shown = call.Count() > 1
+                           ? ShowHelpTopic(call.Joined(1), call.interpreter, platform.help, TopicMatch::Prefix)
+                           : platform.help.ShowContext(kHelpContextCommands);
     if (!shown) host.Beep();
     return kRunCompleted;
 }

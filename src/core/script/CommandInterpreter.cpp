@@ -88,6 +88,14 @@ bool CommandInterpreter::HasCommand(std::string_view name) const {
     return timerHandler && StartsWithNoCase(name, "timer");
 }
 
+std::vector<std::string> CommandInterpreter::CommandNames() const {
+    std::vector<std::string> names;
+    names.reserve(commands.size());
+    for (const auto& [name, handler] : commands) names.push_back(ToLowerAscii(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void CommandInterpreter::PrintStatus(std::string_view text) { host.Print(host.StatusWindow(), text, kColourInfo); }
 
 RunLevel& CommandInterpreter::AcquireLevel() {

@@ -108,6 +108,8 @@ public:
     // case-insensitive). Registering a name again replaces its handler.
     void RegisterCommand(std::string_view name, CommandHandler handler);
     bool HasCommand(std::string_view name) const;
+    // Every registered name, lower case and sorted.
+    std::vector<std::string> CommandNames() const;
     void SetAliasTable(const AliasTable* table) { aliases = table; }
     void SetSayHandler(SayHandler handler) { say = std::move(handler); }
 

@@ -32,6 +32,17 @@ bool IsVariableCommand(std::string_view word) {
            EqualsNoCase(word, "unset");
 }
 
+// "/help $nick" asks about the identifier, not about its value.
+bool IsHelpCommand(std::string_view word) {
+    if (!word.empty() && word[0] == '/') word.remove_prefix(1);
+    return EqualsNoCase(word, "help");
+}
+
+bool NamesIdentifier(std::string_view word) {
+    return word.size() > 1 && word[0] == '$' &&
+           ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z'));
+}
+
 // memcpy for the few bytes most words have, without a call.
 void CopyShort(char* to, const char* from, std::size_t size) {
     if (size > 16) {
@@ -169,6 +180,15 @@ bool Expander::EvaluateWords(Frame& frame, bool top) {
         // unset takes several names, each used exactly as written.
         const std::size_t protectTo = EqualsNoCase(command, "unset") ? count : std::min(count, protectFrom + 1);
         for (std::size_t i = protectFrom; i < protectTo; ++i) {
+            EmitView(frame, i, frame.words[i]);
+            frame.flags[i] = Frame::kDone;
+            outOfOrder = true;
+        }
+    }
+
+    if (top && count >= 2 && IsHelpCommand(frame.words[0])) {
+        for (std::size_t i = 1; i < count; ++i) {
+            if (!NamesIdentifier(frame.words[i])) continue;
             EmitView(frame, i, frame.words[i]);
             frame.flags[i] = Frame::kDone;
             outOfOrder = true;

@@ -412,6 +412,8 @@ inline const IdentifierName* FindIdentifier(std::string_view text, bool remote) 
 
 const IdentifierName* MatchIdentifier(std::string_view text, bool remote) { return FindIdentifier(text, remote); }
 
+std::span<const IdentifierName> IdentifierNames() { return kNames; }
+
 bool Expander::Identifier(Frame& frame, std::size_t& index, bool top) {
     const std::string_view word = frame.words[index];
     std::size_t pos = 0;

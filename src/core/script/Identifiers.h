@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace zolv {
@@ -25,5 +26,9 @@ struct IdentifierName {
 // whose form fits what follows it; remote names only when `remote`, and
 // preferred then. Null when none.
 const IdentifierName* MatchIdentifier(std::string_view text, bool remote);
+
+// Every entry, in the table's order; a name may stand more than once (a plain
+// value beside a call, a remote value beside a general one).
+std::span<const IdentifierName> IdentifierNames();
 
 }  // namespace zolv

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/HelpTopics.h"
 #include "commands/RemoteFiles.h"
 #include "config/SecretVault.h"
 #include "net/DnsLookup.h"
@@ -360,6 +361,13 @@ public:
     void Minimise(WindowId window) override { core.platform.ui.SetShowState(window, ShowState::Minimised); }
     Size ClientSize(WindowId window) const override { return core.platform.ui.ClientSize(window); }
     void ShowHelpContents() override { core.platform.help.ShowContents(); }
+    bool ShowHelpAtInput(WindowId window) override {
+        const std::string text = core.platform.ui.InputText(window);
+        const std::string_view word = WordAtCursor(text, core.platform.ui.InputCaret(window));
+        // Words of a chat line are no topics, even where one spells a command.
+        if (!word.starts_with('/') && !word.starts_with('$')) return false;
+        return ShowHelpTopic(word, core.interpreter, core.platform.help, TopicMatch::Whole);
+    }
     void ShowHelpSearch() override { core.platform.help.ShowKeyword(""); }
     const std::deque<std::string>& RecentSenders() const override { return core.dispatcher.LastPrivateSenders(); }
     const AliasTable& Aliases() const override { return core.aliases; }
@@ -1558,6 +1566,9 @@ void Zolv::RunMenuCommand(int command) {
             return;
         case kCmdHelpContents:
             platform.help.ShowContents();
+            return;
+        case kCmdHelpSearch:
+            if (!platform.help.ShowKeyword("")) platform.ui.Beep();
             return;
         case kCmdAbout:
             dialog("about");

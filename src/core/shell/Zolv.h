@@ -92,6 +92,7 @@ enum MenuCommand : int {
     kCmdAbout = 123,
     kCmdHelpFirst = 210,
     kCmdHelpLast = 230,
+    kCmdHelpSearch = 240,
 };
 
 // How the frame's close runs: with its questions (the user closed it) or

@@ -330,7 +330,7 @@ bool InputController::FunctionKey(WindowId window, Control focus, const KeyEvent
     // F1 and F10 are the program's own, dialogs included.
     if (key.function == 1 && !key.shift && !key.ctrl && !key.repeat) {
         if (!host.Aliases().FindAlias(name)) {
-            host.ShowHelpContents();
+            if (!(target && focus == Control::InputLine && host.ShowHelpAtInput(target))) host.ShowHelpContents();
             return true;
         }
         if (!target) return false;

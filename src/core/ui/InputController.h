@@ -79,6 +79,12 @@ public:
     // F1 without an alias for it: the help contents, or the page of the
     // dialog that set a help context.
     virtual void ShowHelpContents() = 0;
+    // F1 on the input line: the help for the command or identifier the caret
+    // stands in; false when that word names none.
+    virtual bool ShowHelpAtInput(WindowId window) {
+        (void)window;
+        return false;
+    }
     // Shift with a function key that has no alias: the help's search.
     virtual void ShowHelpSearch() = 0;
 

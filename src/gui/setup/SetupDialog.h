@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "HelpWindow.h"
 #include "dialogs/SetupDialogModel.h"
 
 class QButtonGroup;
@@ -28,10 +29,12 @@ namespace zolv {
 //   connectRequested() is emitted, then the dialog closes as accepted.
 //   A failed check beeps and puts the focus on the first missing field.
 // - Cancel or closing the window: nothing is written.
-class SetupDialog : public QDialog {
+class SetupDialog : public QDialog, public HelpContextSource {
     Q_OBJECT
 public:
     SetupDialog(SetupDialogModel& model, QWidget* parent);
+    // The help topic of the page on view.
+    int HelpContext() const override { return model.HelpContext(); }
 
     // Refused actions call this; QApplication::beep unless replaced.
     void SetBeep(std::function<void()> beep) { this->beep = std::move(beep); }

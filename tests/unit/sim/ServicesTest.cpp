@@ -176,8 +176,11 @@ TEST(FakeHelp, FindsKeywordsByPrefixIgnoringCase) {
     EXPECT_TRUE(help.ShowContext(19));
     help.AddContext(4);
     EXPECT_FALSE(help.ShowContext(19));
-    EXPECT_EQ(help.Shown(), (std::vector<std::string>{"keyword join", "context 19"}));
-    EXPECT_EQ(help.Missed(), (std::vector<std::string>{"keyword kick", "context 19"}));
+    EXPECT_TRUE(help.ShowPage("commands.html#cmd-join"));  // with no pages set, every page is known
+    help.AddPage("index.html");
+    EXPECT_FALSE(help.ShowPage("commands.html#cmd-join"));
+    EXPECT_EQ(help.Shown(), (std::vector<std::string>{"keyword join", "context 19", "page commands.html#cmd-join"}));
+    EXPECT_EQ(help.Missed(), (std::vector<std::string>{"keyword kick", "context 19", "page commands.html#cmd-join"}));
 }
 
 TEST(SimPlatform, OwnsATemporaryBaseDirectoryAndHandsOutOnePlatform) {

@@ -17,7 +17,8 @@ namespace zolv::qt {
 // The share directory holds read-only assets: the source tree's resources/
 // when the executable runs from its build folder, otherwise <prefix>/share/zolv/
 // found relative to the executable (so an installed tree can be moved), else
-// the prefix the program was configured for.
+// the prefix the program was configured for. The manual is its "manual/"
+// folder, or the source tree's doc/manual/ when run from the build folder.
 class QtEnv final : public Env {
 public:
     // For the running application (QCoreApplication must exist).
@@ -27,6 +28,7 @@ public:
 
     std::string BaseDirectory() const override;
     std::string ShareDirectory() const override;
+    std::string ManualDirectory() const { return manual; }
     std::string ProgramPath() const override { return programPath; }
     std::optional<std::string> Variable(std::string_view name) const override;
 
@@ -36,6 +38,7 @@ private:
     std::string programPath;
     std::string base;
     std::string share;
+    std::string manual;
     bool portable = false;
     mutable bool baseMade = false;
 };

@@ -102,6 +102,8 @@ class FakeHelp final : public Help {
 public:
     void ShowContents() override { shown.push_back("contents"); }
     bool ShowContext(int context) override;
+    // Shown as "page <page>" when the page is known.
+    bool ShowPage(std::string_view page) override;
     bool ShowKeyword(std::string_view prefix) override;
     // Shown as "file <path>" when the file exists, else missed.
     bool ShowFile(std::string_view path) override;
@@ -109,6 +111,8 @@ public:
     // Known context numbers and keywords; with no contexts set, every context is known.
     void AddContext(int context) { contexts.insert(context); }
     void AddKeyword(std::string_view keyword) { keywords.emplace_back(keyword); }
+    // Known manual pages ("commands.html#cmd-join"); with none set, every page is known.
+    void AddPage(std::string_view page) { pages.emplace(page); }
     // "contents", "context 19", "keyword join" (the keyword found), in order.
     const std::vector<std::string>& Shown() const { return shown; }
     // Requests that found nothing, in the same form.
@@ -116,6 +120,7 @@ public:
 
 private:
     std::set<int> contexts;
+    std::set<std::string, std::less<>> pages;
     std::vector<std::string> keywords;
     std::vector<std::string> shown;
     std::vector<std::string> missed;
