@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -14,8 +15,10 @@
 #include <sstream>
 
 #include "FrameWindow.h"
+#include "HelpWindow.h"
 #include "ProgramFixture.h"
 #include "options/OptionsDialog.h"
+#include "zolv/qt/QtEnv.h"
 
 using namespace zolv;
 
@@ -162,6 +165,24 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         QTest::keyClick(dialog, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(tabs->currentIndex(), 11);
+        dialog->findChild<QPushButton*>("cancel")->click();
+    }
+
+    void f1OpensTheHelpOfThePageOnView() {
+        LaunchWithDialog();
+        OptionsDialog* dialog = OpenFromMenu();
+        QVERIFY(dialog);
+        auto* tabs = dialog->findChild<QTabWidget*>("pages");
+        const HelpContextSource& source = *dialog;
+        QtHelp help(qt::QtEnv().ManualDirectory());
+        QSet<QString> sections;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QCOMPARE(source.HelpContext(), kOptionsPages[static_cast<std::size_t>(page)].helpContext);
+            QVERIFY2(help.ShowContext(source.HelpContext()), qPrintable(tabs->tabText(page)));
+            sections.insert(help.Current());
+        }
+        QCOMPARE(sections.size(), tabs->count());  // every page has a section of its own
         dialog->findChild<QPushButton*>("cancel")->click();
     }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "HelpWindow.h"
 #include "dialogs/OptionsDialogModel.h"
 
 class QLayout;
@@ -16,12 +17,14 @@ namespace zolv {
 // Opens the model on construction and lays out each page's fields; the
 // widgets hold the edits until OK, which hands them to the model and
 // closes as accepted. Cancel or closing the window writes nothing.
-class OptionsDialog : public QDialog {
+class OptionsDialog : public QDialog, public HelpContextSource {
     Q_OBJECT
 public:
     OptionsDialog(OptionsDialogModel& model, QWidget* parent);
 
     void done(int result) override;
+    // F1 opens the help of the page on view.
+    int HelpContext() const override { return model.HelpContext(); }
 
     // Asks before logs are deleted; a question box unless replaced.
     void SetConfirm(std::function<bool(const QString& question)> ask) { confirm = std::move(ask); }
