@@ -69,8 +69,8 @@ struct CommandCall {
 
 using CommandHandler = std::function<int(CommandCall& call)>;
 
-// The user's aliases, as the interpreter reads them. The alias subsystem
-// fills it; until then no word names an alias.
+// The user's aliases, as the interpreter reads them (the alias subsystem);
+// without one set, no word names an alias.
 class AliasTable {
 public:
     virtual ~AliasTable() = default;

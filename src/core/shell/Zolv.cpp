@@ -1482,7 +1482,7 @@ void Zolv::ListActivated(WindowId id, int row) {
 void Zolv::RunMenuCommand(int command) {
     windows.EndSelection();
     if (input.RunAccelerator(command)) return;
-    // A dialog of a feature still to come is unknown to the front end: beep.
+    // A dialog the front end does not have (zolv-headless has few): beep.
     auto dialog = [this](std::string_view name) {
         if (!platform.dialogs.Open(name, [](bool) {})) platform.ui.Beep();
     };
@@ -1628,7 +1628,7 @@ void Zolv::RunMenuCommand(int command) {
             return;
         }
     }
-    // Dialogs and commands of features still to come answer with a beep.
+    // A number that is no command of any menu.
     platform.ui.Beep();
 }
 

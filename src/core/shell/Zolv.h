@@ -99,8 +99,8 @@ enum MenuCommand : int {
 // without them (a signal, the session ending, the end of headless input).
 enum class CloseMode { Ask, NoQuestions };
 
-// The transfers that closing asks about. DCC fills it; until then nothing
-// is ever in progress.
+// The transfers that closing asks about (the DCC sessions); without one
+// set, nothing is ever in progress.
 class TransferSessions {
 public:
     virtual ~TransferSessions() = default;
