@@ -114,6 +114,54 @@ TEST(ChannelsListParameters, GetListSendsTheLineAndAListingInProgressBeeps) {
     EXPECT_EQ(s.sim.dialogs.FindOpen("channelslist"), nullptr);
 }
 
+TEST(ChannelsListParameters, ARequestMarksTheListArrivingBeforeTheServerAnswers) {
+    // Typed or from "Get List!", the request itself empties the open list,
+    // and the list button goes off before the server's first reply.
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "/list" : "Get List!");
+        Scenario s;
+        Listing(s);
+        ASSERT_EQ(Rows(s).size(), 3u);
+        ASSERT_TRUE(s.sim.ui.toolbar.at(7).Has(ToolbarButton::Enabled));
+        if (typed) {
+            s.Type("Status Window", "/list");
+        } else {
+            ASSERT_TRUE(OpenDialog(s).GetList());
+        }
+        s.Settle();
+        EXPECT_TRUE(s.Sent("LIST"));
+        EXPECT_TRUE(Rows(s).empty());
+        EXPECT_EQ(s.sim.ui.Find("Channels List")->title, "0/0 Channels");
+        EXPECT_FALSE(s.sim.ui.toolbar.at(7).Has(ToolbarButton::Enabled));
+        // A second request while the first is out is refused.
+        const int beeps = s.sim.ui.Beeps();
+        s.Type("Status Window", "/list");
+        EXPECT_EQ(s.sim.ui.Beeps(), beeps + 1);
+        EXPECT_EQ(s.CountSent("LIST"), 1);
+
+        s.Recv(":irc.test 321 alice Channel :Users Name");
+        s.Recv(":irc.test 322 alice #new 12 :fresh");
+        s.Recv(":irc.test 323 alice :End of /LIST");
+        EXPECT_EQ(Rows(s), (std::vector<std::string>{" #new\t12\tfresh"}));
+        s.Settle();
+        EXPECT_TRUE(s.sim.ui.toolbar.at(7).Has(ToolbarButton::Enabled));
+    }
+}
+
+TEST(ChannelsListParameters, AServerTooBusyToListGivesTheButtonBack) {
+    Scenario s;
+    s.Register();
+    s.Type("Status Window", "/list");
+    s.Settle();
+    EXPECT_FALSE(s.sim.ui.toolbar.at(7).Has(ToolbarButton::Enabled));
+    s.Recv(":irc.test 263 alice LIST :Server load is temporarily too heavy");
+    s.Settle();
+    EXPECT_TRUE(s.sim.ui.toolbar.at(7).Has(ToolbarButton::Enabled));
+    EXPECT_TRUE(s.Shown("Status Window", "LIST Server load is temporarily too heavy"));
+    s.Type("Status Window", "/list");
+    EXPECT_EQ(s.CountSent("LIST"), 2);
+}
+
 TEST(ChannelsListParameters, TheMatchHistoryKeepsElevenNewestFirst) {
     Scenario s;
     s.Register();

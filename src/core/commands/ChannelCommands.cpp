@@ -303,6 +303,7 @@ int ChannelCommands::ListCommand(const CommandCall& call) {
     const bool ranged = FindNoCase(host.ServerName(), "undernet") != std::string::npos ||
                         FindNoCase(settings.servers.current.host, "undernet") != std::string::npos;
     const std::string line = ChannelListLine(ranged, minimum, maximum);
+    channels.ChannelsListRequested();
     host.SendServerLine(line, false);
     return kRunCompleted;
 }

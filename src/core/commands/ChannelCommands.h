@@ -45,6 +45,8 @@ public:
     // of the next one.
     virtual bool ChannelsListActive() const = 0;
     virtual void SetChannelsListMatch(std::string_view match) = 0;
+    // Marks the list as arriving before its LIST line goes out.
+    virtual void ChannelsListRequested() = 0;
     // Forgets the bans collected for an earlier channel-info request.
     virtual void ClearBanList() = 0;
     // Waits for the WHOIS reply that gives `nick`'s address (the caller

@@ -162,6 +162,10 @@ public:
     void ClearBanList() { banList.clear(); }
     // The channels list being received or last received, and its window.
     bool ChannelsListActive() const { return channelsListActive; }
+    // A LIST request is going out: the list counts as arriving from now on
+    // (the toolbar's list button goes off), and an open list window is
+    // emptied for the reply and brought forward.
+    void ChannelsListRequested();
     const std::vector<ChannelsListRow>& ChannelsListRows() const { return channelRows; }
     const std::vector<std::string>& ChannelsListSaved() const { return channelSaved; }
     const std::vector<std::string>& Links() const { return links; }

@@ -202,6 +202,16 @@ void Dispatcher::HandleNumericReply(int number, std::size_t trailingIndex) {
             PrintFrom(-1);
             return;
         }
+        case 263:
+            // A server too busy for LIST answers this instead of a listing;
+            // the list is then not arriving, and its button comes back.
+            if (channelsListActive && EqualsNoCase(message.Word(3), "LIST")) {
+                channelsListActive = false;
+                CloseChannelsFile();
+                if (hooks.enableListButton) hooks.enableListButton();
+            }
+            P();
+            return;
         case 334:
             if (channelsListActive) {
                 channelsListActive = false;
@@ -566,6 +576,22 @@ bool Dispatcher::PrepareChannelsListWindow() {
     if (pendingTimer) platform.timers.Stop(pendingTimer);
     pendingTimer = {};
     return true;
+}
+
+void Dispatcher::ChannelsListRequested() {
+    channelsListActive = true;
+    if (hooks.enableListButton) hooks.enableListButton();
+    const WindowId window = windows.FindWindowByName(kChannelsListWindow);
+    if (!window || windows.KindOf(window) != WindowKind::ChannelsList) return;
+    channelsWindow = window;
+    channelRows.clear();
+    pendingRows.clear();
+    if (pendingTimer) platform.timers.Stop(pendingTimer);
+    pendingTimer = {};
+    channelSaved.clear();
+    NotifyChannelsList({ListChange::Kind::Reset, 0, 0});
+    windows.SetTitle(window, "0/0 Channels");
+    windows.BringToTop(window);
 }
 
 void Dispatcher::ChannelsListStart() {

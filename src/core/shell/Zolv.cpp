@@ -410,6 +410,7 @@ public:
         core.dispatcher.ScheduleOp(seconds, channel, nick);
     }
     bool ChannelsListActive() const override { return core.dispatcher.ChannelsListActive(); }
+    void ChannelsListRequested() override { core.dispatcher.ChannelsListRequested(); }
     void ClearBanList() override { core.dispatcher.ClearBanList(); }
     void SetChannelsListMatch(std::string_view match) override {
         core.dispatcher.SetChannelsListFilter(match, UnscrambleHideText(core.settings.channelsListHide));

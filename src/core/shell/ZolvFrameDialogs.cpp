@@ -49,9 +49,10 @@ bool ChannelsListLink::RequestChannelList() {
     }
     const bool ranged = FindNoCase(core.connection.ServerName(), "undernet") != std::string::npos ||
                         FindNoCase(core.settings.servers.current.host, "undernet") != std::string::npos;
-    core.connection.SendServerLine(ChannelListLine(ranged, core.settings.options[Opt::ListMinUsers],
-                                                   core.settings.options[Opt::ListMaxUsers]),
-                                   Counted::No);
+    core.dispatcher.ChannelsListRequested();
+    core.connection.SendServerLine(
+        ChannelListLine(ranged, core.settings.options[Opt::ListMinUsers], core.settings.options[Opt::ListMaxUsers]),
+        Counted::No);
     return true;
 }
 
