@@ -49,7 +49,9 @@ class Tls(unittest.TestCase):
         other.send("PRIVMSG #tls :" + "x" * 400)
         zolv.expect(r"^\[#tls\] <plainpal> x{400}$")
         zolv.type("over tls", window="#tls")
-        other.expect(r"^:zolvbot!\S+ PRIVMSG #tls :over tls$")
+        # The nick may carry a "_" when a session of an earlier test still
+        # held it on the shared server.
+        other.expect(r"^:zolvbot_*!\S+ PRIVMSG #tls :over tls$")
 
     def test_server_command_with_a_plus_before_the_port_speaks_tls(self):
         zolv = Headless(["-s", f"127.0.0.1:{self.good.port}"],
@@ -59,6 +61,8 @@ class Tls(unittest.TestCase):
         zolv.type(f"/server 127.0.0.1 +{self.good.tls_port}")
         zolv.expect(r"^\[Status Window\] \*\*\* TLS connection established \(TLSv1\.[23], \S+\)$")
         zolv.expect(WELCOME)
+        # A proper QUIT, so that the next test finds the nick free.
+        zolv.close()
 
     def test_verification_failures_name_the_reason(self):
         cases = [
