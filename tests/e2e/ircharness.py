@@ -191,13 +191,13 @@ class Ngircd(ServerProcess):
 
 
 class Inspircd(ServerProcess):
-    """InspIRCd 3 with its own configuration and the IRCv3 modules, on 127.0.0.1."""
+    """InspIRCd 3 with its own configuration, the IRCv3 modules and MONITOR, on 127.0.0.1."""
 
     MODULES = ("cap", "ircv3", "ircv3_servertime", "ircv3_chghost", "ircv3_invitenotify", "ircv3_capnotify",
                "ircv3_ctctags", "ircv3_msgid", "namesx", "chghost")
     OPER = ("zolvoper", "operpass")
 
-    def __init__(self, name="irc.insp.test"):
+    def __init__(self, name="irc.insp.test", monitor_entries=30):
         exe = shutil.which("inspircd") or "/usr/sbin/inspircd"
         if not os.path.exists(exe):
             raise RuntimeError("inspircd is not installed (scripts/setup installs it)")
@@ -206,7 +206,8 @@ class Inspircd(ServerProcess):
         self.name = name
         self.dir = tempfile.mkdtemp(prefix="zolv-inspircd-")
         self.conf = os.path.join(self.dir, "inspircd.conf")
-        modules = "".join(f'<module name="{m}">\n' for m in self.MODULES)
+        modules = "".join(f'<module name="{m}">\n' for m in self.MODULES + ("monitor",))
+        modules += f'<monitor maxentries="{monitor_entries}">\n'
         with open(self.conf, "w") as f:
             f.write(
                 f'<server name="{name}" description="Zolv test server" network="ZolvTest">\n'

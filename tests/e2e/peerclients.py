@@ -17,7 +17,7 @@ import tempfile
 import threading
 import time
 
-from ircharness import LOOPBACK, LineReader, free_port, wait_for_port
+from ircharness import LOOPBACK, LineReader
 
 
 class LineRelay(LineReader):
@@ -203,46 +203,3 @@ class Irssi(LogFollower):
         except OSError:
             pass
         shutil.rmtree(self.home, ignore_errors=True)
-
-
-class Inspircd:
-    """InspIRCd with MONITOR, in a temporary folder, on 127.0.0.1."""
-
-    def __init__(self, monitor_entries=30):
-        self.port = free_port()
-        self.dir = tempfile.mkdtemp(prefix="zolv-inspircd-")
-        self.conf = os.path.join(self.dir, "inspircd.conf")
-        with open(self.conf, "w") as f:
-            f.write(
-                '<server name="irc.monitor.test" description="Zolv test" network="ZolvTest">\n'
-                '<admin name="Zolv" nick="zolv" email="tests@zolv.invalid">\n'
-                f'<bind address="{LOOPBACK}" port="{self.port}" type="clients">\n'
-                '<connect allow="*" timeout="60" pingfreq="300" localmax="100" globalmax="100" '
-                'useident="no" limit="100" resolvehostnames="no">\n'
-                '<module name="monitor">\n'
-                f'<monitor maxentries="{monitor_entries}">\n'
-                f'<pid file="{self.dir}/inspircd.pid">\n'
-                '<dns timeout="1">\n')
-        self.proc = None
-
-    def start(self):
-        self.proc = subprocess.Popen(["inspircd", f"--config={self.conf}", "--nofork", "--runasroot", "--nolog"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(self.port)
-        return self
-
-    def close(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.close()

@@ -2,8 +2,7 @@
 
 import unittest
 
-from ircharness import Headless, IrcClient, Ngircd, basic_ini
-from peerclients import Inspircd
+from ircharness import Headless, Inspircd, IrcClient, Ngircd, basic_ini
 
 NOTIFY = "[Options]\noptions=0,1,0,0,0,1\n[Notify]\nn0=watched\nn1=renamed\n"
 # One poll interval (41 seconds) and some room.
