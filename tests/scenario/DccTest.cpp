@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DccOffers.h"
 #include "Scenario.h"
 #include "zolv/sim/RecordingCanvas.h"
 
@@ -47,18 +48,7 @@ public:
     void Offer(std::string_view ctcp) { FromServer(":bob!b@example.test PRIVMSG alice :" + std::string(ctcp)); }
     std::vector<std::string> ServerSent() { return server->SentLines(); }
     // The port of the offer just sent with that CTCP kind.
-    std::uint16_t OfferedPort(std::string_view kind) {
-        for (const std::string& line : ServerSent()) {
-            if (line.find("\001DCC " + std::string(kind) + " ") == std::string::npos) continue;
-            std::istringstream in(line);
-            std::vector<std::string> words;
-            for (std::string word; in >> word;) words.push_back(word);
-            // CHAT ends with address and port, SEND with address, port and size.
-            return std::uint16_t(std::stoul(words[words.size() - (kind == "CHAT" ? 1 : 2)]));
-        }
-        ADD_FAILURE() << "no offer sent";
-        return 0;
-    }
+    std::uint16_t OfferedPort(std::string_view kind) { return OfferedDccPort(server->SentLines(), kind); }
     std::string GetDirectory() { return core->GetSettings().dirs.getDir; }
     std::string WriteBaseFile(const std::string& name, const std::string& data) {
         const std::string path = sim.BaseDirectory() + name;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DccOffers.h"
 #include "Scenario.h"
 
 namespace zolv::test {
@@ -42,17 +43,8 @@ public:
         server = Server();
         server->ClearSent();
     }
-    std::uint16_t OfferedPort(std::string_view kind) {
-        for (const std::string& line : server->SentLines()) {
-            if (line.find("\001DCC " + std::string(kind) + " ") == std::string::npos) continue;
-            std::istringstream in(line);
-            std::vector<std::string> words;
-            for (std::string word; in >> word;) words.push_back(word);
-            return std::uint16_t(std::stoul(words[words.size() - (kind == "CHAT" ? 1 : 2)]));
-        }
-        ADD_FAILURE() << "no offer sent";
-        return 0;
-    }
+    // The port of the offer just sent with that CTCP kind.
+    std::uint16_t OfferedPort(std::string_view kind) { return OfferedDccPort(server->SentLines(), kind); }
     // Offers the file server to bob and lets him connect.
     sim::FakePeer* Connect(std::string_view arguments = "2") {
         Type("Status Window", "/fserve bob " + std::string(arguments) + " " + home);
