@@ -29,10 +29,17 @@ class FontsTest : public QObject, test::ProgramFixture {
 
     QMdiSubWindow* Sub(WindowId id) { return qobject_cast<QMdiSubWindow*>(ui->Host(id)); }
 
+    // The font dialog on view (a closed one may wait for its deletion).
+    FontDialog* VisibleFontDialog() {
+        for (FontDialog* dialog : ui->Frame().findChildren<FontDialog*>())
+            if (dialog->isVisible()) return dialog;
+        return nullptr;
+    }
+
     // Chooses a face at a pixel height in the open font dialog, then OK.
     bool ChooseInDialog(const QString& family, int pixels, bool asDefault) {
-        FontDialog* dialog = ui->Frame().findChild<FontDialog*>();
-        if (!dialog || !dialog->isVisible()) return false;
+        FontDialog* dialog = VisibleFontDialog();
+        if (!dialog) return false;
         QFont font(family);
         font.setPointSizeF(pixels * 72.0 / dialog->screen()->logicalDotsPerInchY());
         dialog->Chooser()->setCurrentFont(font);
@@ -106,6 +113,29 @@ private slots:
         QVERIFY(ChooseInDialog("DejaVu Sans Mono", 15, false));
         QCOMPARE(ui->View(status)->Metrics().Font().family(), QString("DejaVu Sans Mono"));
         QCOMPARE(core->GetSettings().fonts.at("fstatus"), std::string("DejaVu Sans Mono,415"));
+    }
+
+    void escapeInTheChooserClosesTheWholeDialog() {
+        // Qt's chooser is a dialog of its own inside ours: Escape there must
+        // cancel ours, not leave it open and empty.
+        Start();
+        const WindowId status = core->Windows().StatusWindow();
+        const QString before = ui->View(status)->Metrics().Font().family();
+        core->TypeLine(status, "/font", false);
+        FontDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = VisibleFontDialog()) != nullptr);
+        QFont font("DejaVu Serif");
+        font.setPointSizeF(14 * 72.0 / dialog->screen()->logicalDotsPerInchY());
+        dialog->Chooser()->setCurrentFont(font);
+        QTest::keyClick(dialog->Chooser(), Qt::Key_Escape);
+        QTRY_VERIFY(!VisibleFontDialog());
+        QCOMPARE(ui->View(status)->Metrics().Font().family(), before);
+        // A new /font opens a whole dialog again.
+        core->TypeLine(status, "/font", false);
+        QTRY_VERIFY((dialog = VisibleFontDialog()) != nullptr);
+        QVERIFY(dialog->Chooser()->isVisible());
+        QVERIFY(ChooseInDialog("DejaVu Serif", 14, false));
+        QCOMPARE(ui->View(status)->Metrics().Font().family(), QString("DejaVu Serif"));
     }
 
     void resetPutsAChannelBackInItsPlace() {

@@ -63,6 +63,9 @@ FontDialog::FontDialog(FontDialogModel& fontModel, QWidget* parent) : QDialog(pa
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The chooser is a dialog of its own: Escape would close it alone and
+    // leave this one empty. It cancels the whole dialog instead.
+    connect(chooser, &QDialog::rejected, this, &QDialog::reject);
 }
 
 void FontDialog::TakeChoice() {
